@@ -1,0 +1,221 @@
+// flinear-cli: the solver, the coefficient conversion and the result
+// formatting from a terminal or a script.
+#include "app/errors.h"
+#include "app/fpenv.h"
+#include "numtext/locale_settings.h"
+#include "numtext/numtext.h"
+#include "ulinear/solver.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view usage_text =
+    "Usage: flinear-cli [OPTION]... solve [A B]\n"
+    "       flinear-cli [OPTION]... parse\n"
+    "       flinear-cli [OPTION]... format\n"
+    "Solves 0 = ax + b and converts numbers as the flinear window does.\n"
+    "\n"
+    "  solve A B   print x = -B / A as the result field shows it\n"
+    "  solve       the same for each line of standard input: A, a tab, B\n"
+    "  parse       each line of standard input is a coefficient text; print\n"
+    "              its single-precision bit pattern as 8 hex digits\n"
+    "  format      each line of standard input is 8 hex digits of a\n"
+    "              single-precision bit pattern; print its text with 2 decimals\n"
+    "\n"
+    "Options:\n"
+    "  --decimal-separator=C    use the byte C as decimal separator\n"
+    "  --thousands-separator=C  use the byte C as thousands separator\n"
+    "                           (an empty C is the byte 0; without these\n"
+    "                           options the locale's separators apply)\n"
+    "  --help                   print this help and exit\n"
+    "  --                       end of options: what follows are operands\n"
+    "\n"
+    "Line results are the text, or \"error: \" and the error's message.\n"
+    "Exit status: 0 when done, 1 when solve A B fails, 2 on misuse.\n";
+
+class Output {
+public:
+    Output() { buffer_.reserve(capacity); }
+    ~Output() { flush(); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void line(std::string_view text) {
+        if (buffer_.size() + text.size() + 1 > capacity) flush();
+        buffer_.append(text);
+        buffer_.push_back('\n');
+    }
+    void error_line(std::string_view message) {
+        buffer_.append("error: ");
+        line(message);
+    }
+    void flush() {
+        if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t capacity = 1 << 16;
+    std::string buffer_;
+};
+
+// Calls `handle` with each line of standard input: the bytes between two
+// newlines, and the bytes after the last newline if there are any.
+template <typename Handler>
+void for_each_input_line(Handler&& handle) {
+    std::vector<char> chunk(1 << 16);
+    std::string pending;
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0) {
+        std::string_view data(chunk.data(), got);
+        for (std::size_t newline; (newline = data.find('\n')) != std::string_view::npos;) {
+            if (pending.empty()) {
+                handle(data.substr(0, newline));
+            } else {
+                pending.append(data.substr(0, newline));
+                handle(std::string_view(pending));
+                pending.clear();
+            }
+            data.remove_prefix(newline + 1);
+        }
+        pending.append(data);
+    }
+    if (!pending.empty()) handle(std::string_view(pending));
+}
+
+// Runs `step` for one line; an error ends only that line.
+template <typename Step>
+void run_line(Output& out, Step&& step) {
+    try {
+        step();
+    } catch (const flinear::Error& error) {
+        out.error_line(error.message());
+    }
+}
+
+void solve_lines(numtext::separators seps) {
+    Output out;
+    for_each_input_line([&](std::string_view line) {
+        const std::size_t tab = line.find('\t');
+        const std::string_view a = line.substr(0, tab);
+        const std::string_view b = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+        run_line(out, [&] { out.line(flinear::calculate(a, b, seps)); });
+    });
+}
+
+void parse_lines(numtext::separators seps) {
+    Output out;
+    for_each_input_line([&](std::string_view line) {
+        run_line(out, [&] {
+            char hex[9];
+            const float value = flinear::read_coefficient(line, seps);
+            std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(value));
+            out.line(std::string_view(hex, 8));
+        });
+    });
+}
+
+std::optional<std::uint32_t> bit_pattern(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t bits = 0;
+    for (char c : text) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else return std::nullopt;
+        bits = bits << 4 | digit;
+    }
+    return bits;
+}
+
+void format_lines(numtext::separators seps) {
+    Output out;
+    for_each_input_line([&](std::string_view line) {
+        if (const auto bits = bit_pattern(line)) {
+            char text[numtext::max_formatted_length];
+            out.line(std::string_view(text, numtext::format_number(std::bit_cast<float>(*bits), 2, seps, text)));
+        } else {
+            std::string message = "\"";
+            message.append(line);
+            message.append("\" is not 8 hex digits");
+            out.error_line(message);
+        }
+    });
+}
+
+int misuse(std::string_view why) {
+    std::fprintf(stderr, "flinear-cli: %.*s\n%.*s", static_cast<int>(why.size()), why.data(),
+                 static_cast<int>(usage_text.size()), usage_text.data());
+    return 2;
+}
+
+bool take_separator_option(std::string_view arg, std::string_view name, std::optional<char>& target) {
+    if (!arg.starts_with(name)) return false;
+    const std::string_view value = arg.substr(name.size());
+    if (value.size() > 1) return false;
+    target = value.empty() ? '\0' : value[0];
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    flinear::fpenv::install_fault_conversion();
+    flinear::fpenv::load_settings();
+
+    std::optional<char> decimal_option;
+    std::optional<char> thousands_option;
+    std::vector<std::string_view> operands;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options_ended || !arg.starts_with("--")) {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help") {
+            std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
+            return 0;
+        } else if (!take_separator_option(arg, "--decimal-separator=", decimal_option) &&
+                   !take_separator_option(arg, "--thousands-separator=", thousands_option)) {
+            return misuse("unknown option or separator of more than one byte: " + std::string(arg));
+        }
+    }
+    if (operands.empty()) return misuse("no command given");
+
+    numtext::separators seps = numtext::default_separators;
+    if (!decimal_option || !thousands_option) seps = numtext::load_locale_separators();
+    if (decimal_option) seps.decimal = *decimal_option;
+    if (thousands_option) seps.thousands = *thousands_option;
+
+    const std::string_view command = operands.front();
+    const std::size_t operand_count = operands.size() - 1;
+    if (command == "solve" && operand_count == 2) {
+        try {
+            const std::string result = flinear::calculate(operands[1], operands[2], seps);
+            std::fwrite(result.data(), 1, result.size(), stdout);
+            std::fputc('\n', stdout);
+            return 0;
+        } catch (const flinear::Error& error) {
+            std::fwrite(error.message().data(), 1, error.message().size(), stderr);
+            std::fputc('\n', stderr);
+            return 1;
+        }
+    }
+    if (operand_count == 0) {
+        if (command == "solve") return solve_lines(seps), 0;
+        if (command == "parse") return parse_lines(seps), 0;
+        if (command == "format") return format_lines(seps), 0;
+    }
+    if (command == "solve" || command == "parse" || command == "format")
+        return misuse("wrong number of operands for " + std::string(command));
+    return misuse("unknown command: " + std::string(command));
+}

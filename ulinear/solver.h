@@ -1,0 +1,39 @@
+// Solving 0 = ax + b from the texts of the two coefficient fields.
+//
+// The calculate command reads a, then b (each converted in double precision
+// and narrowed to float at once), and solves x = (-b) / a in single
+// precision. Errors are raised as flinear::Error: the conversion error for a
+// text that is not a number, and the arithmetic overflow error for a value
+// or a quotient beyond the float range. The quotient's overflow is raised
+// by the fault conversion, so the floating-point settings must be loaded
+// and the conversion installed (as every entry point of the program does).
+#pragma once
+
+#include "numtext/numtext.h"
+
+#include <string>
+#include <string_view>
+
+namespace flinear {
+
+inline constexpr std::string_view zero_coefficient_text = "Eingabefehler, Division durch NULL!";
+
+struct Coefficients {
+    float a;
+    float b;
+};
+
+// A coefficient text, converted and narrowed; raises on failure.
+float read_coefficient(std::string_view text, numtext::separators seps);
+
+// Value transfer: `a_text` is read completely before `b_text` is looked at.
+Coefficients WERTUEBERGABE(std::string_view a_text, std::string_view b_text, numtext::separators seps);
+
+// Solve: either sets `msg` (for a == 0, +0 and -0 alike) or `x`.
+void LOESEN(float a, float b, float& x, std::string& msg);
+
+// The text the result field shows after a calculation: the solution with
+// 2 decimals in the number style, or zero_coefficient_text.
+std::string calculate(std::string_view a_text, std::string_view b_text, numtext::separators seps);
+
+}  // namespace flinear
