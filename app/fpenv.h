@@ -26,7 +26,9 @@ std::uint32_t current_sse_control_status() noexcept;
 // Makes a trapped fault raise an Error of the matching kind at the faulting
 // instruction, with the settings loaded again first. Code in which such a
 // fault can occur must be built to unwind from any instruction (see
-// flinear_trapping_code in CMake). Faults of kinds it does not convert keep
+// flinear_trapping_code in CMake); a fault inside a system library, which
+// is not built that way, ends the program. Keep library calls such as
+// std::sqrt out of the code that may fault. Faults of kinds it does not convert keep
 // their default, fatal action. Calling it again re-installs it, for hosts
 // that install crash handlers of their own.
 void install_fault_conversion();

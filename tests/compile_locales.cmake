@@ -1,0 +1,24 @@
+# Compiles the locales the tests read into OUTPUT, for use with LOCPATH.
+find_program(LOCALEDEF localedef REQUIRED)
+set(locales
+    "de_DE UTF-8 de_DE.UTF-8"
+    "en_US UTF-8 en_US.UTF-8"
+    "de_CH UTF-8 de_CH.UTF-8"
+    "fr_FR UTF-8 fr_FR.UTF-8"
+    "de_DE ISO-8859-1 de_DE.ISO-8859-1")
+file(MAKE_DIRECTORY ${OUTPUT})
+foreach(entry IN LISTS locales)
+    separate_arguments(parts UNIX_COMMAND "${entry}")
+    list(GET parts 0 source)
+    list(GET parts 1 charmap)
+    list(GET parts 2 name)
+    if(EXISTS ${OUTPUT}/${name}/LC_NUMERIC)
+        continue()
+    endif()
+    # localedef exits with 1 for warnings about the locale sources.
+    execute_process(COMMAND ${LOCALEDEF} --no-archive -i ${source} -f ${charmap} ${OUTPUT}/${name}
+        RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+    if(NOT EXISTS ${OUTPUT}/${name}/LC_NUMERIC)
+        message(FATAL_ERROR "localedef could not compile ${name} (exit ${result})")
+    endif()
+endforeach()

@@ -1,0 +1,118 @@
+#include "app/errors.h"
+#include "app/fpenv.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <limits>
+
+namespace flinear {
+namespace {
+
+// The settings of a fresh process, restored after each test so that the
+// test framework itself never runs with trapping enabled.
+constexpr std::uint32_t default_sse_control_status = 0x1F80;
+// Bit 6 of the x87 control word is reserved and may read back as set.
+constexpr int x87_reserved_bit = 0x40;
+
+class FaultConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fpenv::install_fault_conversion();
+        fpenv::load_settings();
+    }
+    void TearDown() override {
+        const std::uint32_t relaxed = default_sse_control_status;
+        __asm__ volatile("ldmxcsr %0" : : "m"(relaxed));
+    }
+};
+
+// Opaque to the optimiser, so the operations happen at run time.
+template <typename T>
+T opaque(T value) {
+    volatile T copy = value;
+    return copy;
+}
+
+template <typename Operation>
+ErrorKind kind_raised_by(Operation operation) {
+    try {
+        operation();
+    } catch (const Error& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no error raised";
+    return ErrorKind::Abort;
+}
+
+TEST_F(FaultConversion, LoadsTheControlRegisters) {
+    EXPECT_EQ(fpenv::current_x87_control_word() & ~x87_reserved_bit, 0x1332);
+    EXPECT_EQ(fpenv::current_sse_control_status(), 0x1900u);
+}
+
+TEST_F(FaultConversion, RaisesTheErrorOfEachTrappedFault) {
+    float stored = 7.0f;
+    EXPECT_EQ(kind_raised_by([&] { stored = opaque(1e30f) / opaque(1e-30f); }), ErrorKind::ArithmeticOverflow);
+    EXPECT_EQ(stored, 7.0f);  // the faulting quotient is never stored
+    EXPECT_EQ(kind_raised_by([&] { stored = opaque(1.0f) / opaque(0.0f); }), ErrorKind::DivisionByZero);
+    EXPECT_EQ(kind_raised_by([&] { stored = opaque(0.0f) / opaque(0.0f); }), ErrorKind::InvalidOperation);
+    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(1e300)); }), ErrorKind::ArithmeticOverflow);
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(infinity) - opaque(infinity)); }),
+              ErrorKind::InvalidOperation);
+    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(7) / opaque(0)); }), ErrorKind::DivisionByZero);
+    EXPECT_EQ(stored, 7.0f);
+}
+
+TEST_F(FaultConversion, CarriesTheMessageOfTheKind) {
+    try {
+        opaque(opaque(3e38f) * opaque(10.0f));
+        FAIL() << "no error raised";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "Floating point overflow");
+        EXPECT_STREQ(error.what(), "Floating point overflow");
+    }
+}
+
+TEST_F(FaultConversion, LeavesACleanStateForTheNextOperation) {
+    for (int round = 0; round < 200; ++round) {
+        EXPECT_EQ(kind_raised_by([] { opaque(opaque(1e30f) / opaque(1e-30f)); }), ErrorKind::ArithmeticOverflow);
+        EXPECT_EQ(fpenv::current_sse_control_status(), 0x1900u) << "round " << round;
+        EXPECT_EQ(fpenv::current_x87_control_word() & ~x87_reserved_bit, 0x1332);
+        EXPECT_EQ(opaque(-4.0f) / opaque(2.0f), -2.0f);
+    }
+}
+
+TEST_F(FaultConversion, LetsUnderflowAndInexactResultsPass) {
+    EXPECT_EQ(opaque(1e-30f) / opaque(1e30f), 0.0f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(opaque(-1e-30f) / opaque(1e30f)), 0x80000000u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(opaque(1e-38f) / opaque(16.0f)), std::bit_cast<std::uint32_t>(1e-38f / 16.0f));
+    EXPECT_TRUE(std::fpclassify(opaque(1e-38f) / opaque(16.0f)) == FP_SUBNORMAL);  // not flushed
+    EXPECT_EQ(opaque(std::bit_cast<float>(1u)) * opaque(2.0f), std::bit_cast<float>(2u));  // subnormal operand
+    EXPECT_EQ(opaque(1.0f) / opaque(3.0f), 1.0f / 3.0f);
+}
+
+TEST(FaultErrorKind, MapsEachFaultToItsKind) {
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTDIV), ErrorKind::DivisionByZero);
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_INTDIV), ErrorKind::DivisionByZero);
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTOVF), ErrorKind::ArithmeticOverflow);
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTUND), ErrorKind::Underflow);
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTINV), ErrorKind::InvalidOperation);
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTRES), ErrorKind::InvalidOperation);
+    EXPECT_EQ(fpenv::fault_error_kind(FPE_INTOVF), std::nullopt);
+}
+
+TEST(Error, HoldsTheStandardMessages) {
+    EXPECT_EQ(Error(ErrorKind::ArithmeticOverflow).message(), "Floating point overflow");
+    EXPECT_EQ(Error(ErrorKind::DivisionByZero).message(), "Division by zero");
+    EXPECT_EQ(Error(ErrorKind::InvalidOperation).message(), "Invalid floating point operation");
+    EXPECT_EQ(Error(ErrorKind::Underflow).message(), "Floating point underflow");
+    EXPECT_EQ(Error(ErrorKind::Abort).message(), "");
+}
+
+}  // namespace
+}  // namespace flinear
