@@ -38,6 +38,14 @@ T opaque(T value) {
     return copy;
 }
 
+// The processor's integer division, which faults on a zero divisor (in C++
+// that division would be undefined, so it is written as the instruction).
+int integer_division(int dividend, int divisor) {
+    int quotient = 0;
+    __asm__ volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(dividend), "r"(divisor) : "edx", "cc");
+    return quotient;
+}
+
 template <typename Operation>
 ErrorKind kind_raised_by(Operation operation) {
     try {
@@ -64,7 +72,8 @@ TEST_F(FaultConversion, RaisesTheErrorOfEachTrappedFault) {
     const double infinity = std::numeric_limits<double>::infinity();
     EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(infinity) - opaque(infinity)); }),
               ErrorKind::InvalidOperation);
-    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(7) / opaque(0)); }), ErrorKind::DivisionByZero);
+    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(integer_division(7, opaque(0))); }),
+              ErrorKind::DivisionByZero);
     EXPECT_EQ(stored, 7.0f);
 }
 

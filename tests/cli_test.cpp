@@ -1,0 +1,231 @@
+// flinear-cli as a script sees it: arguments, standard input, standard
+// output and error, and the exit status.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs flinear-cli with `args` and `input` on standard input, in the C
+// locale unless the caller passes separators.
+CliRun run_cli(std::vector<std::string> args, const std::string& input = {}) {
+    char directory[] = "/tmp/flinear-cli-test-XXXXXX";
+    if (!mkdtemp(directory)) throw std::runtime_error("mkdtemp failed");
+    const std::string base = directory;
+    const std::string in = base + "/in", out = base + "/out", err = base + "/err";
+    std::ofstream(in, std::ios::binary) << input;
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in_fd = open(in.c_str(), O_RDONLY);
+        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        std::vector<char*> argv{const_cast<char*>(FLINEAR_CLI_PATH)};
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        setenv("LC_ALL", "C", 1);
+        execv(FLINEAR_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    CliRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    rmdir(directory);
+    return result;
+}
+
+const std::string german_options[] = {"--decimal-separator=,", "--thousands-separator=."};
+
+std::vector<std::string> german(std::vector<std::string> rest) {
+    rest.insert(rest.begin(), std::begin(german_options), std::end(german_options));
+    return rest;
+}
+
+TEST(CliSolve, PrintsTheResultTextAndExitsZero) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* out;
+    } cases[] = {
+        {"2", "-4", "2,00\n"},
+        {"4", "-4000", "1.000,00\n"},
+        {"-3", "1", "0,33\n"},
+        {"0", "0", "Eingabefehler, Division durch NULL!\n"},
+        {"-0", "5", "Eingabefehler, Division durch NULL!\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = run_cli(german({"solve", c.a, c.b}));
+        EXPECT_EQ(run.status, 0) << c.a;
+        EXPECT_EQ(run.out, c.out) << c.a;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(CliSolve, PrintsTheErrorMessageAndExitsOne) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* err;
+    } cases[] = {
+        {"abc", "x", "\"abc\" is an invalid float\n"},
+        {"1e-30", "1e30", "Floating point overflow\n"},
+        {"1e39", "1", "Floating point overflow\n"},
+        {"2", "1.5", "\"1.5\" is an invalid float\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = run_cli(german({"solve", c.a, c.b}));
+        EXPECT_EQ(run.status, 1) << c.a;
+        EXPECT_EQ(run.out, "") << c.a;
+        EXPECT_EQ(run.err, c.err) << c.a;
+    }
+}
+
+TEST(CliSolve, UsesTheLocaleSeparatorsWithoutOptions) {
+    // The C locale: "." and no thousands separator.
+    EXPECT_EQ(run_cli({"solve", "4", "-4000"}).out, "1000.00\n");
+    // An option replaces one separator, the other stays the locale's.
+    EXPECT_EQ(run_cli({"--thousands-separator=,", "solve", "4", "-4000"}).out, "1,000.00\n");
+    // An empty separator is the byte 0.
+    EXPECT_EQ(run_cli({"--decimal-separator=", "--thousands-separator=.", "solve", "4", "-4000"}).out,
+              std::string("1.000\0" "00\n", 9));
+}
+
+TEST(CliSolve, ReadsLinesOfStandardInput) {
+    const std::string input =
+        "2\t-4\n"
+        "1e-30\t1e30\n"    // an error ends only its line
+        "3\t1\n"
+        "5\n"              // no tab: b is empty
+        "\n"               // an empty line
+        "abc\tdef\n"
+        "2\t-4\r\n"        // the carriage return belongs to b, and is trimmed
+        "0\t7\n"
+        "4\t-4000";        // the last line needs no newline
+    const CliRun run = run_cli(german({"solve"}), input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "2,00\n"
+              "error: Floating point overflow\n"
+              "-0,33\n"
+              "error: \"\" is an invalid float\n"
+              "error: \"\" is an invalid float\n"
+              "error: \"abc\" is an invalid float\n"
+              "2,00\n"
+              "Eingabefehler, Division durch NULL!\n"
+              "1.000,00\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliParse, PrintsTheBitPatternOfEachLine) {
+    const CliRun run = run_cli(german({"parse"}), "1,5\n-0\n1e-45\n3,4028235e38\n3,4028236e38\n1.5\n94669630483726336\n\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "3FC00000\n"
+              "80000000\n"
+              "00000001\n"
+              "7F7FFFFF\n"
+              "error: Floating point overflow\n"
+              "error: \"1.5\" is an invalid float\n"
+              "5BA82AC3\n"
+              "error: \"\" is an invalid float\n");
+}
+
+TEST(CliFormat, PrintsTheTextOfEachBitPattern) {
+    const CliRun run = run_cli(german({"format"}), "449A5000\nc996b438\n7F7FFFFF\n80000000\n7FC00000\nFF800000\n449A500\n449A5000\r\nxyzxyzxy\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "1.234,50\n"
+              "-1.234.567,00\n"
+              "3,402823466E+38\n"
+              "0,00\n"
+              "Nan\n"
+              "-Inf\n"
+              "error: \"449A500\" is not 8 hex digits\n"
+              "error: \"449A5000\r\" is not 8 hex digits\n"
+              "error: \"xyzxyzxy\" is not 8 hex digits\n");
+}
+
+TEST(CliLines, KeepOrderAndCountAcrossLargeInputs) {
+    // Lines longer than any read buffer, and many short ones around them.
+    std::string input;
+    std::string expected;
+    const std::string long_line(100'000, ' ');
+    for (int i = 0; i < 30'000; ++i) {
+        if (i % 10'000 == 5) {
+            input += long_line + "7" + long_line + "\n";
+            expected += "40E00000\n";
+        }
+        input += std::to_string(i) + "\n";
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X\n", std::bit_cast<std::uint32_t>(static_cast<float>(i)));
+        expected += hex;
+    }
+    const CliRun run = run_cli({"parse"}, input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(CliUsage, HelpGoesToStandardOutput) {
+    const CliRun run = run_cli({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Usage: flinear-cli"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliUsage, MisuseShowsTheUsageOnStandardErrorAndExitsTwo) {
+    const std::vector<std::vector<std::string>> misuses = {
+        {},
+        {"solve", "1"},
+        {"solve", "1", "2", "3"},
+        {"parse", "1"},
+        {"format", "x"},
+        {"frobnicate"},
+        {"--frobnicate", "solve", "1", "2"},
+        {"--decimal-separator=ab", "solve", "1", "2"},
+        {"--thousands-separator", "solve", "1", "2"},
+    };
+    for (const auto& args : misuses) {
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("Usage: flinear-cli"), std::string::npos);
+    }
+}
+
+TEST(CliUsage, NegativeCoefficientsAreOperands) {
+    EXPECT_EQ(run_cli({"solve", "-2", "-4"}).out, "-2.00\n");
+    const CliRun run = run_cli({"solve", "--", "--5", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "\"--5\" is an invalid float\n");
+}
+
+}  // namespace
