@@ -1,1 +1,32 @@
 # CPack: the Debian package of the program.
+#
+#   cmake --build <dir> && (cd <dir> && cpack -G DEB)
+#
+# The package holds everything the install rules put under /usr: flinear,
+# flinear-cli, the desktop file, the AppStream metainfo and the icons. Its
+# library dependencies (Qt 6, libstdc++, libc) are worked out by
+# dpkg-shlibdeps (package dpkg-dev) from the installed binaries; the font is
+# named by hand, since the window's Arial resolves to Liberation Sans.
+
+set(CPACK_PACKAGE_NAME flinear)
+set(CPACK_PACKAGE_VENDOR "The flinear developers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Solves the linear equation 0 = ax + b")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small program with one window, titled Lösen linearer Gleichungen, reads
+the coefficients a and b and shows the solution x = -b / a of 0 = ax + b,
+or an input error when a is zero. Numbers follow the regional settings.
+The package also holds flinear-cli, the same solver on the command line.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The flinear developers <flinear@example.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+
+include(CPack)
