@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -90,35 +91,36 @@ void for_each_input_line(Handler&& handle) {
     if (!pending.empty()) handle(std::string_view(pending));
 }
 
-// Runs `step` for one line; an error ends only that line.
-template <typename Step>
-void run_line(Output& out, Step&& step) {
-    try {
-        step();
-    } catch (const flinear::Error& error) {
-        out.error_line(error.message());
-    }
-}
-
 void solve_lines(numtext::separators seps) {
     Output out;
     for_each_input_line([&](std::string_view line) {
         const std::size_t tab = line.find('\t');
         const std::string_view a = line.substr(0, tab);
         const std::string_view b = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
-        run_line(out, [&] { out.line(flinear::calculate(a, b, seps)); });
+        try {
+            auto result = flinear::calculate_or_error(a, b, seps);
+            if (const auto* error = std::get_if<flinear::Error>(&result)) {
+                out.error_line(error->message());
+            } else {
+                out.line(std::get<std::string>(result));
+            }
+        } catch (const flinear::Error& error) {  // the quotient's overflow, from the fault conversion
+            out.error_line(error.message());
+        }
     });
 }
 
 void parse_lines(numtext::separators seps) {
     Output out;
     for_each_input_line([&](std::string_view line) {
-        run_line(out, [&] {
-            char hex[9];
-            const float value = flinear::read_coefficient(line, seps);
-            std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(value));
-            out.line(std::string_view(hex, 8));
-        });
+        const auto converted = flinear::convert_coefficient(line, seps);
+        if (const auto* error = std::get_if<flinear::Error>(&converted)) {
+            out.error_line(error->message());
+            return;
+        }
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(std::get<float>(converted)));
+        out.line(std::string_view(hex, 8));
     });
 }
 

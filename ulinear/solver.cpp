@@ -1,22 +1,31 @@
 #include "solver.h"
 
-#include "app/errors.h"
+#include <utility>
 
 namespace flinear {
 
-float read_coefficient(std::string_view text, numtext::separators seps) {
+std::variant<float, Error> convert_coefficient(std::string_view text, numtext::separators seps) {
     const numtext::parse_result parsed = numtext::parse_coefficient(text, seps);
-    if (parsed.ec == numtext::errc::overflow) throw Error(ErrorKind::ArithmeticOverflow);
-    if (parsed.ec == numtext::errc::invalid) throw Error(ErrorKind::Conversion, numtext::invalid_float_message(text));
+    if (parsed.ec == numtext::errc::overflow) return Error(ErrorKind::ArithmeticOverflow);
+    if (parsed.ec == numtext::errc::invalid) return Error(ErrorKind::Conversion, numtext::invalid_float_message(text));
     const numtext::narrow_result narrowed = numtext::narrow_to_float(parsed.value);
-    if (narrowed.ec != numtext::errc::ok) throw Error(ErrorKind::ArithmeticOverflow);
+    if (narrowed.ec != numtext::errc::ok) return Error(ErrorKind::ArithmeticOverflow);
     return narrowed.value;
 }
 
-Coefficients WERTUEBERGABE(std::string_view a_text, std::string_view b_text, numtext::separators seps) {
-    const float a = read_coefficient(a_text, seps);
-    const float b = read_coefficient(b_text, seps);
-    return {a, b};
+float read_coefficient(std::string_view text, numtext::separators seps) {
+    auto converted = convert_coefficient(text, seps);
+    if (auto* error = std::get_if<Error>(&converted)) throw std::move(*error);
+    return std::get<float>(converted);
+}
+
+std::variant<Coefficients, Error> WERTUEBERGABE(std::string_view a_text, std::string_view b_text,
+                                                numtext::separators seps) {
+    auto a = convert_coefficient(a_text, seps);
+    if (auto* error = std::get_if<Error>(&a)) return std::move(*error);
+    auto b = convert_coefficient(b_text, seps);
+    if (auto* error = std::get_if<Error>(&b)) return std::move(*error);
+    return Coefficients{std::get<float>(a), std::get<float>(b)};
 }
 
 void LOESEN(float a, float b, float& x, std::string& msg) {
@@ -28,14 +37,23 @@ void LOESEN(float a, float b, float& x, std::string& msg) {
     x = (-b) / a;
 }
 
-std::string calculate(std::string_view a_text, std::string_view b_text, numtext::separators seps) {
+std::variant<std::string, Error> calculate_or_error(std::string_view a_text, std::string_view b_text,
+                                                    numtext::separators seps) {
     constexpr int decimals = 2;
     float x = 0.0f;
     std::string msg;
-    const Coefficients coefficients = WERTUEBERGABE(a_text, b_text, seps);
-    LOESEN(coefficients.a, coefficients.b, x, msg);
+    auto coefficients = WERTUEBERGABE(a_text, b_text, seps);
+    if (auto* error = std::get_if<Error>(&coefficients)) return std::move(*error);
+    const auto [a, b] = std::get<Coefficients>(coefficients);
+    LOESEN(a, b, x, msg);
     if (!msg.empty()) return msg;
     return numtext::format_number(x, decimals, seps);
+}
+
+std::string calculate(std::string_view a_text, std::string_view b_text, numtext::separators seps) {
+    auto result = calculate_or_error(a_text, b_text, seps);
+    if (auto* error = std::get_if<Error>(&result)) throw std::move(*error);
+    return std::move(std::get<std::string>(result));
 }
 
 }  // namespace flinear
