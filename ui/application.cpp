@@ -1,0 +1,122 @@
+#include "application.h"
+
+#include "error_text.h"
+
+#include <cctype>
+#include <utility>
+
+namespace ui {
+
+ProcessState& process_state() noexcept {
+    static ProcessState state;
+    return state;
+}
+
+namespace {
+
+struct ErrorReport {
+    bool silent = false;
+    std::string message;
+};
+
+// What the exception in flight says; call only inside a catch block.
+ErrorReport describe_current_exception() {
+    try {
+        throw;
+    } catch (const flinear::Error& error) {
+        return {error.kind() == flinear::ErrorKind::Abort, error.message()};
+    } catch (const std::exception& error) {
+        return {false, error.what()};
+    } catch (...) {
+        return {false, "Unknown exception"};
+    }
+}
+
+}  // namespace
+
+Application::Application(Platform& platform) : platform_(platform) {}
+
+Application::~Application() { destroy_forms(); }
+
+void Application::initialize() {
+    terminated_ = false;
+    platform_.start_windowing(title());
+    initialized_ = true;
+}
+
+void Application::load_form(Form& form, const FormClass& form_class) {
+    const std::string resource = form_resource_name(form_class.name);
+    const std::optional<std::string> description = platform_.find_resource(resource);
+    if (!description) throw flinear::Error(flinear::ErrorKind::Form, missing_form_message(form_class.name));
+    apply_form_description(*description, resource, form_class, form);
+    platform_.realize(form);
+}
+
+void Application::adopt(std::unique_ptr<Form> form) {
+    if (!main_form_) main_form_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void Application::run() {
+    if (show_main_form_ && main_form_) platform_.show(*main_form_);
+    if (!terminated_) platform_.run_event_loop();
+}
+
+void Application::terminate() {
+    terminated_ = true;
+    platform_.quit_event_loop();
+}
+
+void Application::destroy_forms() noexcept {
+    while (!forms_.empty()) {
+        platform_.destroy(*forms_.back());
+        if (forms_.back().get() == main_form_) main_form_ = nullptr;
+        forms_.pop_back();
+    }
+}
+
+std::string Application::title() const { return title_from_executable_path(platform_.executable_path()); }
+
+void Application::report(const flinear::Error& error) noexcept {
+    report_message(error.kind() == flinear::ErrorKind::Abort, error.message());
+}
+
+void Application::report_current_exception() noexcept {
+    const ErrorReport described = describe_current_exception();
+    report_message(described.silent, described.message);
+}
+
+void Application::report_message(bool silent, std::string_view message) noexcept {
+    // A second error while one is being reported (the dialog is open):
+    // nothing can be trusted any more.
+    if (reporting_) platform_.end_process(exit_normal);
+    reporting_ = true;
+    try {
+        if (!silent) {
+            platform_.cancel_mouse_capture();
+            show_error_dialog(message);
+        }
+    } catch (...) {
+        platform_.end_process(exit_normal);
+    }
+    reporting_ = false;
+}
+
+void Application::show_error_dialog(std::string_view message) {
+    if (no_more_messages_) return;
+    const std::string shown = dialog_message(message);
+    if (terminated_ || !initialized_) return;
+    if (platform_.show_error_dialog(title(), dialog_text(shown)) == DialogAnswer::Ok) return;
+    no_more_messages_ = true;
+    process_state().halting = true;
+    platform_.end_process(exit_normal);
+}
+
+void Application::last_resort_current_exception() noexcept {
+    if (process_state().halting || in_last_resort_) platform_.end_process(exit_normal);
+    in_last_resort_ = true;
+    report_current_exception();
+    process_state().exit_code = exit_startup_error;
+}
+
+}  // namespace ui

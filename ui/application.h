@@ -1,0 +1,159 @@
+// The application object: start-up of the windows, the event loop, the
+// reporting of every error that escapes a command, and shutdown. What the
+// windowing toolkit does is behind Platform; this part holds the rules.
+#pragma once
+
+#include "app/errors.h"
+#include "controls.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// Exit codes of the process.
+inline constexpr int exit_normal = 0;
+inline constexpr int exit_startup_error = 217;
+
+enum class DialogAnswer { Ok, Cancel };
+
+// The windowing toolkit as the application object uses it.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The bytes of a form description resource, or nothing when missing.
+    virtual std::optional<std::string> find_resource(std::string_view resource_name) = 0;
+    virtual std::string executable_path() const = 0;
+
+    // Starts the windowing layer: taskbar entry with the application title
+    // and the application icon.
+    virtual void start_windowing(const std::string& title) = 0;
+    // Creates the toolkit's window and controls for a form, still hidden.
+    virtual void realize(Form& form) = 0;
+    virtual void show(Form& form) = 0;
+    // Runs until quit_event_loop(); returns normally.
+    virtual void run_event_loop() = 0;
+    virtual void quit_event_loop() = 0;
+    virtual void destroy(Form& form) noexcept = 0;
+
+    virtual void cancel_mouse_capture() = 0;
+    // Shows the error dialog modally, with every other window disabled, and
+    // gives activation and focus back afterwards. `text` breaks lines with
+    // CR LF.
+    virtual DialogAnswer show_error_dialog(const std::string& title, const std::string& text) = 0;
+
+    // Ends the process at once; never returns.
+    [[noreturn]] virtual void end_process(int exit_code) = 0;
+};
+
+// Process-wide, outside the application object.
+struct ProcessState {
+    bool halting = false;
+    int exit_code = exit_normal;
+};
+ProcessState& process_state() noexcept;
+
+class Application {
+public:
+    explicit Application(Platform& platform);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    Platform& platform() const noexcept { return platform_; }
+
+    // Runs the program: initialise, `create_forms`, the event loop; an
+    // error that escapes reaches the last-resort handler. Destroys the
+    // windows, newest first, and returns the exit code.
+    template <typename CreateForms>
+    int execute(CreateForms&& create_forms) noexcept;
+
+    void initialize();
+
+    // Creates a window of class F from its description and stores it in
+    // `instance` before it is built; `instance` is empty again if that fails.
+    template <typename F>
+    void create_form(F*& instance);
+
+    // Shows the main window and runs the event loop until termination.
+    void run();
+    // Asks the event loop to end after the event in progress.
+    void terminate();
+
+    // The error trap of an event's dispatch: runs `action`; whatever
+    // escapes it is reported.
+    template <typename Action>
+    void guard(Action&& action) noexcept;
+    void report(const flinear::Error& error) noexcept;
+    void report_current_exception() noexcept;
+
+    // The last-resort handler of start-up, for the exception in flight.
+    void last_resort_current_exception() noexcept;
+
+    std::string title() const;
+    Form* main_form() const noexcept { return main_form_; }
+
+    bool terminated() const noexcept { return terminated_; }
+    bool initialized() const noexcept { return initialized_; }
+    bool reporting() const noexcept { return reporting_; }
+    bool no_more_messages() const noexcept { return no_more_messages_; }
+
+private:
+    void load_form(Form& form, const FormClass& form_class);
+    void adopt(std::unique_ptr<Form> form);
+    void destroy_forms() noexcept;
+    void report_message(bool silent, std::string_view message) noexcept;
+    void show_error_dialog(std::string_view message);
+
+    Platform& platform_;
+    std::vector<std::unique_ptr<Form>> forms_;
+    Form* main_form_ = nullptr;
+    bool show_main_form_ = true;
+    bool terminated_ = false;
+    bool initialized_ = false;
+    bool reporting_ = false;
+    bool no_more_messages_ = false;
+    bool in_last_resort_ = false;
+};
+
+template <typename F>
+void Application::create_form(F*& instance) {
+    auto form = std::make_unique<F>(*this);
+    instance = form.get();
+    try {
+        load_form(*form, F::form_class());
+    } catch (...) {
+        instance = nullptr;
+        throw;
+    }
+    adopt(std::move(form));
+}
+
+template <typename Action>
+void Application::guard(Action&& action) noexcept {
+    try {
+        action();
+    } catch (...) {
+        report_current_exception();
+    }
+}
+
+template <typename CreateForms>
+int Application::execute(CreateForms&& create_forms) noexcept {
+    try {
+        initialize();
+        create_forms(*this);
+        run();
+    } catch (...) {
+        last_resort_current_exception();
+    }
+    destroy_forms();
+    return process_state().exit_code;
+}
+
+}  // namespace ui

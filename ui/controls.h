@@ -1,0 +1,225 @@
+// The control model: the window class and the controls that a form
+// description creates, as the program's own code sees them. The toolkit
+// that draws them attaches a peer to each control; without a peer a
+// control still holds its stored values, so the model runs without any
+// toolkit (that is how it is tested).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class Application;
+class Form;
+
+enum class ControlKind { Label, Edit, Button, BitBtn };
+
+// The keyword of a control kind in the form description.
+std::string_view kind_keyword(ControlKind kind) noexcept;
+
+// Modal results: none, cancel (what a modal window's close sets), close.
+inline constexpr int mrNone = 0;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrClose = 11;
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct Font {
+    std::string name;
+    // Negative: the character height (em height) in pixels; positive: the
+    // cell height; 0: the toolkit's default.
+    int height = 0;
+    std::optional<Rgb> color;  // none: the system colour of the control's kind
+};
+
+struct Bounds {
+    int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+// What the toolkit realises of a control at run time.
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    virtual std::string utf8_text() const = 0;
+    virtual void set_utf8_text(std::string_view utf8) = 0;
+};
+
+class Control {
+public:
+    Control(Form& owner, ControlKind kind, std::string name);
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Form& owner() const noexcept { return owner_; }
+    ControlKind kind() const noexcept { return kind_; }
+    const std::string& name() const noexcept { return name_; }
+
+    Bounds bounds;
+    Font font;
+    bool parent_font = true;
+    bool parent_color = true;
+    int tab_order = -1;          // -1: takes no part in the tab order
+    std::string accessible_name;
+
+    bool can_focus() const noexcept { return kind_ != ControlKind::Label; }
+
+    // The caption of labels and buttons, the text of edit fields (UTF-8),
+    // read from and written to the toolkit's control once it is realised.
+    std::string text() const;
+    void set_text(std::string_view utf8);
+
+    void attach(ControlPeer* peer) noexcept { peer_ = peer; }
+
+private:
+    Form& owner_;
+    ControlKind kind_;
+    std::string name_;
+    std::string stored_text_;
+    ControlPeer* peer_ = nullptr;
+};
+
+class Label : public Control {
+public:
+    Label(Form& owner, std::string name) : Control(owner, ControlKind::Label, std::move(name)) {}
+    bool auto_size = true;  // sized to its one-line caption
+    bool word_wrap = false;
+};
+
+class Edit : public Control {
+public:
+    Edit(Form& owner, std::string name) : Control(owner, ControlKind::Edit, std::move(name)) {}
+};
+
+// A click handler bound by name: a published method of the window class.
+using Method = void (*)(Form& form, Control& sender);
+
+class Button : public Control {
+public:
+    Button(Form& owner, std::string name) : Button(owner, ControlKind::Button, std::move(name)) {}
+
+    int modal_result = mrNone;
+    Method on_click = nullptr;
+
+    // Every way of pressing the button (mouse, Space, Enter, accelerator)
+    // arrives here: runs click() inside the error trap of the dispatch, so
+    // no error leaves it.
+    void press() noexcept;
+
+    // What pressing does; errors travel on to the caller.
+    virtual void click();
+
+    // The letter after "&" in the caption, lower case; 0 when none.
+    char accelerator() const;
+
+protected:
+    Button(Form& owner, ControlKind kind, std::string name) : Control(owner, kind, std::move(name)) {}
+};
+
+enum class BitBtnKind { Custom, Close };
+
+class BitBtn : public Button {
+public:
+    BitBtn(Form& owner, std::string name) : Button(owner, ControlKind::BitBtn, std::move(name)) {}
+
+    BitBtnKind button_kind = BitBtnKind::Custom;
+    bool default_caption = false;
+
+    // A close-kind button closes its window unless its modal result asks
+    // the modal window that shows it to end with that result.
+    void click() override;
+};
+
+// The standard caption and picture (resource name) of a button kind.
+std::string_view standard_caption(BitBtnKind kind) noexcept;
+std::string_view standard_glyph(BitBtnKind kind) noexcept;
+
+// What the toolkit realises of a window.
+class FormPeer {
+public:
+    virtual ~FormPeer() = default;
+    virtual void hide_window() = 0;
+};
+
+class Form {
+public:
+    explicit Form(Application& application) : application_(application) {}
+    virtual ~Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    Application& application() const noexcept { return application_; }
+
+    std::string name;
+    std::string caption;
+    Bounds bounds;           // screen position of the frame and its stored size
+    int client_width = 0;
+    int client_height = 0;
+    std::string lib_version;
+    int modal_result = mrNone;
+    bool showing_modal = false;
+
+    // The controls in the order of the description.
+    std::vector<std::unique_ptr<Control>>& controls() noexcept { return controls_; }
+    const std::vector<std::unique_ptr<Control>>& controls() const noexcept { return controls_; }
+    Control* find_control(std::string_view control_name) const noexcept;
+    // The controls that take the focus, by tab order.
+    std::vector<Control*> tab_chain() const;
+
+    // The window's close operation: a modal window only ends with cancel;
+    // otherwise the window closes (nothing can refuse) and, as the main
+    // window, ends the application.
+    void close();
+
+    void attach(FormPeer* peer) noexcept { peer_ = peer; }
+
+private:
+    Application& application_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    FormPeer* peer_ = nullptr;
+};
+
+// The published part of a window class: the controls bound to fields by
+// name, and the methods that the description may bind to events.
+struct FieldEntry {
+    std::string_view name;
+    ControlKind kind;
+    void (*bind)(Form& form, Control* control);
+};
+
+struct MethodEntry {
+    std::string_view name;
+    Method method;
+};
+
+struct FormClass {
+    std::string_view name;
+    std::span<const FieldEntry> fields;
+    std::span<const MethodEntry> methods;
+};
+
+// The resource that holds the description of a window class: its name in
+// upper case.
+std::string form_resource_name(std::string_view class_name);
+
+// The message of a class whose description is missing.
+std::string missing_form_message(std::string_view class_name);
+
+// Applies a description to a new window of `form_class`: the window's
+// values, its controls, their fields and event bindings. Raises a
+// flinear::Error of the kind Form for anything it cannot apply.
+void apply_form_description(std::string_view description, std::string_view resource_name, const FormClass& form_class,
+                            Form& form);
+
+}  // namespace ui

@@ -1,0 +1,140 @@
+#include "qt_platform.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QPointer>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ui::qt {
+
+namespace {
+
+QString from_utf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+void disable_dpi_scaling() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+}
+
+QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool QtApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    try {
+        handled = QApplication::notify(receiver, event);
+    } catch (...) {
+        // Without an application object there is no dialog yet: dropped.
+        if (application_) application_->report_current_exception();
+    }
+    return handled;
+}
+
+ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* parent)
+    : QMessageBox(QMessageBox::Critical, title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                  QMessageBox::NoButton, parent) {
+    setTextFormat(Qt::PlainText);
+    // The same role for both keeps them in this order whatever button order
+    // the desktop prefers.
+    ok_ = addButton(QStringLiteral("&OK"), QMessageBox::ActionRole);
+    cancel_ = addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
+    setDefaultButton(ok_);
+    setEscapeButton(cancel_);
+    setWindowModality(Qt::ApplicationModal);
+}
+
+QtPlatform::QtPlatform(QString resource_prefix) : resource_prefix_(std::move(resource_prefix)) {}
+
+QtPlatform::~QtPlatform() = default;
+
+std::optional<std::string> QtPlatform::find_resource(std::string_view resource_name) {
+    QFile file(resource_prefix_ + from_utf8(resource_name));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string QtPlatform::executable_path() const {
+    const QByteArray path = QCoreApplication::applicationFilePath().toUtf8();
+    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
+QIcon QtPlatform::application_icon() const {
+    QIcon icon;
+    for (const int size : std::array{16, 32, 48, 64, 128, 256})
+        icon.addFile(resource_prefix_ + QStringLiteral("MAINICON/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void QtPlatform::start_windowing(const std::string& title) {
+    // The taskbar entry and the window class carry the application title,
+    // not the main window's caption.
+    const QString name = from_utf8(title);
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setDesktopFileName(name);
+    QGuiApplication::setWindowIcon(application_icon());
+    // The end of the program is the application object's decision.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void QtPlatform::realize(ui::Form& form) {
+    windows_[&form] = build_form_window(form, resource_prefix_);
+    if (!main_form_) main_form_ = &form;
+}
+
+void QtPlatform::show(ui::Form& form) {
+    FormWindow* form_window = window(form);
+    if (!form_window) return;
+    form_window->show();
+    form_window->activateWindow();
+}
+
+void QtPlatform::run_event_loop() { QApplication::exec(); }
+
+void QtPlatform::quit_event_loop() { QCoreApplication::quit(); }
+
+void QtPlatform::destroy(ui::Form& form) noexcept {
+    if (main_form_ == &form) main_form_ = nullptr;
+    windows_.erase(&form);
+}
+
+FormWindow* QtPlatform::window(const ui::Form& form) const {
+    const auto found = windows_.find(&form);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void QtPlatform::cancel_mouse_capture() {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
+ui::DialogAnswer QtPlatform::show_error_dialog(const std::string& title, const std::string& text) {
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    QWidget* parent = active;
+    if (!parent && main_form_) parent = window(*main_form_);
+
+    // Application modal: every other window takes no input while it is open.
+    ErrorDialog dialog(from_utf8(title), from_utf8(text), parent);
+    dialog.exec();
+    const ui::DialogAnswer answer = dialog.answer();
+
+    if (active) active->activateWindow();
+    if (focused) focused->setFocus(Qt::ActiveWindowFocusReason);
+    return answer;
+}
+
+void QtPlatform::end_process(int exit_code) {
+    // At once, from inside the event in progress: nothing of Qt may run on.
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,79 @@
+// The Qt realisation of the windowing layer: the application object's
+// event dispatch, the windows, the error dialog and the end of the process.
+#pragma once
+
+#include "form_window.h"
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <map>
+#include <memory>
+
+namespace ui::qt {
+
+// Makes one pixel of the stored layout one pixel on the screen: no
+// scaling for the screen's resolution. Call before QtApplication exists.
+void disable_dpi_scaling();
+
+// QApplication whose event dispatch is an error trap: whatever escapes the
+// handling of an event is reported by the application object and never
+// reaches Qt.
+class QtApplication : public QApplication {
+public:
+    QtApplication(int& argc, char** argv);
+    void set_error_trap(ui::Application* application) noexcept { application_ = application; }
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    ui::Application* application_ = nullptr;
+};
+
+// The error dialog: error icon, `title`, `text` (CR LF shown as line
+// breaks), the buttons "&OK" (default) and "Cancel" in this order; Escape,
+// Alt+F4 and the close box answer Cancel.
+class ErrorDialog : public QMessageBox {
+public:
+    ErrorDialog(const QString& title, const QString& text, QWidget* parent);
+    QPushButton* ok_button() const noexcept { return ok_; }
+    QPushButton* cancel_button() const noexcept { return cancel_; }
+    ui::DialogAnswer answer() const { return clickedButton() == ok_ ? ui::DialogAnswer::Ok : ui::DialogAnswer::Cancel; }
+
+private:
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+class QtPlatform : public ui::Platform {
+public:
+    // Resources (form descriptions, pictures) are read under
+    // `resource_prefix`, ":/" for those built into the program.
+    explicit QtPlatform(QString resource_prefix = QStringLiteral(":/"));
+    ~QtPlatform() override;
+
+    std::optional<std::string> find_resource(std::string_view resource_name) override;
+    std::string executable_path() const override;
+    void start_windowing(const std::string& title) override;
+    void realize(ui::Form& form) override;
+    void show(ui::Form& form) override;
+    void run_event_loop() override;
+    void quit_event_loop() override;
+    void destroy(ui::Form& form) noexcept override;
+    void cancel_mouse_capture() override;
+    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text) override;
+    [[noreturn]] void end_process(int exit_code) override;
+
+    // The window realised for `form`, if any.
+    FormWindow* window(const ui::Form& form) const;
+
+    // The application icon in every size it is drawn in.
+    QIcon application_icon() const;
+
+private:
+    QString resource_prefix_;
+    std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
+    const ui::Form* main_form_ = nullptr;
+};
+
+}  // namespace ui::qt
