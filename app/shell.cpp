@@ -17,6 +17,7 @@ int run_shell(int& argc, char** argv, const ShellOptions& options) {
     ui::qt::QtPlatform platform(QString::fromStdString(options.resource_prefix));
     ui::Application application(platform);
     toolkit.set_error_trap(&application);
+    if (options.toolkit_ready) options.toolkit_ready();
     const int exit_code = application.execute([](ui::Application& app) { app.create_form(flinear); });
     toolkit.set_error_trap(nullptr);
     return exit_code;

@@ -2,6 +2,7 @@
 // and shutdown around the main window Tflinear.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace flinear {
@@ -10,6 +11,9 @@ struct ShellOptions {
     // Where the form descriptions and pictures are found; the program's own
     // resources are under ":/".
     std::string resource_prefix = ":/";
+    // Runs once the toolkit exists, before the application starts; lets a
+    // test drive the program from its event loop. The program sets none.
+    std::function<void()> toolkit_ready;
 };
 
 // Runs the program and returns its exit code: 0 after a normal end, 217

@@ -77,16 +77,16 @@ void Application::destroy_forms() noexcept {
 
 std::string Application::title() const { return title_from_executable_path(platform_.executable_path()); }
 
-void Application::report(const flinear::Error& error) noexcept {
+void Application::report(const flinear::Error& error) {
     report_message(error.kind() == flinear::ErrorKind::Abort, error.message());
 }
 
-void Application::report_current_exception() noexcept {
+void Application::report_current_exception() {
     const ErrorReport described = describe_current_exception();
     report_message(described.silent, described.message);
 }
 
-void Application::report_message(bool silent, std::string_view message) noexcept {
+void Application::report_message(bool silent, std::string_view message) {
     // A second error while one is being reported (the dialog is open):
     // nothing can be trusted any more.
     if (reporting_) platform_.end_process(exit_normal);
@@ -112,7 +112,7 @@ void Application::show_error_dialog(std::string_view message) {
     platform_.end_process(exit_normal);
 }
 
-void Application::last_resort_current_exception() noexcept {
+void Application::last_resort_current_exception() {
     if (process_state().halting || in_last_resort_) platform_.end_process(exit_normal);
     in_last_resort_ = true;
     report_current_exception();

@@ -71,7 +71,7 @@ public:
     // error that escapes reaches the last-resort handler. Destroys the
     // windows, newest first, and returns the exit code.
     template <typename CreateForms>
-    int execute(CreateForms&& create_forms) noexcept;
+    int execute(CreateForms&& create_forms);
 
     void initialize();
 
@@ -88,12 +88,14 @@ public:
     // The error trap of an event's dispatch: runs `action`; whatever
     // escapes it is reported.
     template <typename Action>
-    void guard(Action&& action) noexcept;
-    void report(const flinear::Error& error) noexcept;
-    void report_current_exception() noexcept;
+    void guard(Action&& action);
+    // Nothing escapes these but what a platform's end_process throws in
+    // place of ending the process.
+    void report(const flinear::Error& error);
+    void report_current_exception();
 
     // The last-resort handler of start-up, for the exception in flight.
-    void last_resort_current_exception() noexcept;
+    void last_resort_current_exception();
 
     std::string title() const;
     Form* main_form() const noexcept { return main_form_; }
@@ -107,7 +109,7 @@ private:
     void load_form(Form& form, const FormClass& form_class);
     void adopt(std::unique_ptr<Form> form);
     void destroy_forms() noexcept;
-    void report_message(bool silent, std::string_view message) noexcept;
+    void report_message(bool silent, std::string_view message);
     void show_error_dialog(std::string_view message);
 
     Platform& platform_;
@@ -135,7 +137,7 @@ void Application::create_form(F*& instance) {
 }
 
 template <typename Action>
-void Application::guard(Action&& action) noexcept {
+void Application::guard(Action&& action) {
     try {
         action();
     } catch (...) {
@@ -144,7 +146,7 @@ void Application::guard(Action&& action) noexcept {
 }
 
 template <typename CreateForms>
-int Application::execute(CreateForms&& create_forms) noexcept {
+int Application::execute(CreateForms&& create_forms) {
     try {
         initialize();
         create_forms(*this);

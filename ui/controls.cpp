@@ -30,7 +30,7 @@ void Control::set_text(std::string_view utf8) {
     else stored_text_.assign(utf8);
 }
 
-void Button::press() noexcept {
+void Button::press() {
     owner().application().guard([this] { click(); });
 }
 

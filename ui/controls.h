@@ -115,7 +115,7 @@ public:
     // Every way of pressing the button (mouse, Space, Enter, accelerator)
     // arrives here: runs click() inside the error trap of the dispatch, so
     // no error leaves it.
-    void press() noexcept;
+    void press();
 
     // What pressing does; errors travel on to the caller.
     virtual void click();

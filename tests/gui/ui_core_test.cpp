@@ -1,0 +1,542 @@
+// The toolkit-neutral component layer: message texts, application title,
+// form descriptions, the close-kind button, and the error reporting rules
+// of the application object, against a recording platform.
+#include "app/errors.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/error_text.h"
+#include "ui/form_description.h"
+#include "ulinear/tflinear.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using flinear::Error;
+using flinear::ErrorKind;
+
+// ---------------------------------------------------------------- texts
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    bool valid;
+};
+
+class Utf8Check : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Check, ClassifiesBytes) { EXPECT_EQ(ui::is_valid_utf8(GetParam().bytes), GetParam().valid); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Check,
+    testing::Values(Utf8Case{"empty", "", true}, Utf8Case{"ascii", "Floating point overflow", true},
+                    Utf8Case{"two_byte", "L\xC3\xB6sung", true}, Utf8Case{"three_byte", "\xE2\x82\xAC", true},
+                    Utf8Case{"four_byte", "\xF0\x9F\x98\x80", true},
+                    Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true},
+                    Utf8Case{"lone_continuation", "a\x80z", false}, Utf8Case{"latin1_o_umlaut", "L\xF6sung", false},
+                    Utf8Case{"cut_off_two_byte", "ab\xC3", false}, Utf8Case{"cut_off_four_byte", "\xF0\x9F\x98", false},
+                    Utf8Case{"wrong_continuation", "\xC3\x41", false},
+                    Utf8Case{"overlong_two_byte", "\xC0\xAF", false},
+                    Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", false},
+                    Utf8Case{"overlong_four_byte", "\xF0\x80\x80\xAF", false},
+                    Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                    Utf8Case{"beyond_10FFFF", "\xF4\x90\x80\x80", false}, Utf8Case{"byte_F8", "\xF8", false},
+                    Utf8Case{"byte_FF", "x\xFF", false}),
+    [](const testing::TestParamInfo<Utf8Case>& param_info) { return std::string(param_info.param.name); });
+
+TEST(DialogMessage, AppendsAPeriodOnlyWhereMissing) {
+    EXPECT_EQ(ui::dialog_message("Floating point overflow"), "Floating point overflow.");
+    EXPECT_EQ(ui::dialog_message("\"abc\" is an invalid float"), "\"abc\" is an invalid float.");
+    EXPECT_EQ(ui::dialog_message("Already ends."), "Already ends.");
+    EXPECT_EQ(ui::dialog_message(""), "");
+    EXPECT_EQ(ui::dialog_message("..."), "...");
+}
+
+TEST(DialogMessage, ReadsInvalidUtf8AsWindows1252) {
+    // 0xF6 is "ö" and 0x80 the euro sign in Windows-1252.
+    EXPECT_EQ(ui::dialog_message("L\xF6sung"), "L\xC3\xB6sung.");
+    EXPECT_EQ(ui::dialog_message("\x80 5"), "\xE2\x82\xAC 5.");
+    // Valid UTF-8 is taken as it is, not converted a second time.
+    EXPECT_EQ(ui::dialog_message("L\xC3\xB6sung"), "L\xC3\xB6sung.");
+}
+
+TEST(DialogText, HasTheMessageAnEmptyLineAndTheTwoInstructions) {
+    EXPECT_EQ(ui::dialog_text("Floating point overflow."),
+              "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+              "Press Cancel to kill the program.");
+    EXPECT_EQ(ui::dialog_text(""),
+              "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
+}
+
+struct TitleCase {
+    const char* path;
+    const char* title;
+};
+
+class ApplicationTitle : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(ApplicationTitle, IsTheFileNameWithoutTheLastExtension) {
+    EXPECT_EQ(ui::title_from_executable_path(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ApplicationTitle,
+                         testing::Values(TitleCase{"C:\\Tools\\rechner.neu.exe", "rechner.neu"},
+                                         TitleCase{"/usr/bin/flinear", "flinear"},
+                                         TitleCase{"C:\\Tools\\flinear", "flinear"},
+                                         TitleCase{"D:flinear.exe", "flinear"},
+                                         TitleCase{"/opt/a.b/flinear", "flinear"},
+                                         TitleCase{"C:/mixed\\dir/x.y.z", "x.y"},
+                                         TitleCase{"flinear.exe", "flinear"}, TitleCase{".hidden", ""},
+                                         TitleCase{"", ""}));
+
+// ---------------------------------------------------- form descriptions
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string form_error(std::string_view text) {
+    try {
+        ui::parse_form_description(text, "TEST");
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Form);
+        return error.message();
+    }
+    return "no error";
+}
+
+TEST(FormParser, ReadsValuesOfEveryType) {
+    const ui::FormNode form = ui::parse_form_description(
+        "# comment\n"
+        "form main: TMain   # trailing comment\n"
+        "  Caption = \"say \\\"hi\\\" \\\\ L\xC3\xB6sung\"\n"
+        "  Left = -12\n"
+        "\n"
+        "  button b1\n"
+        "    OnClick = doIt\n"
+        "    Font.Color = clBlue\n"
+        "  end\n"
+        "end\n",
+        "TEST");
+    EXPECT_EQ(form.name, "main");
+    EXPECT_EQ(form.class_name, "TMain");
+    ASSERT_EQ(form.properties.size(), 2u);
+    EXPECT_EQ(form.properties[0].value.type, ui::FormValue::Type::String);
+    EXPECT_EQ(form.properties[0].value.text, "say \"hi\" \\ L\xC3\xB6sung");
+    EXPECT_EQ(form.find("Left")->value.integer, -12);
+    ASSERT_EQ(form.children.size(), 1u);
+    EXPECT_EQ(form.children[0].kind, "button");
+    EXPECT_EQ(form.children[0].find("OnClick")->value.type, ui::FormValue::Type::Identifier);
+    EXPECT_EQ(form.children[0].find("Font.Color")->value.text, "clBlue");
+    EXPECT_EQ(form.children[0].line, 6);
+}
+
+struct BadForm {
+    const char* name;
+    std::string_view text;
+    const char* message;  // the part after "Form resource TEST, "
+};
+
+class FormParserErrors : public testing::TestWithParam<BadForm> {};
+
+TEST_P(FormParserErrors, NameTheLineAndTheFault) {
+    EXPECT_EQ(form_error(GetParam().text), std::string("Form resource TEST, ") + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormParserErrors,
+    testing::Values(
+        BadForm{"empty", "", "line 1: no form in the description"},
+        BadForm{"only_comments", "# nothing\n\n", "line 2: no form in the description"},
+        BadForm{"property_first", "Left = 1\nform f: T\nend\n", "line 1: property outside the form"},
+        BadForm{"control_first", "label l\n", "line 1: expected \"form\" first"},
+        BadForm{"missing_class", "form f\nend\n", "line 1: expected \":\" and the form's class after its name"},
+        BadForm{"missing_end", "form f: T\n  Left = 1\n", "line 2: missing \"end\" of the form"},
+        BadForm{"missing_control_end", "form f: T\n label l\n", "line 2: missing \"end\" of control l"},
+        BadForm{"nested_control", "form f: T\n label l\n  label m\n", "line 3: control inside control l"},
+        BadForm{"second_form", "form f: T\nend\nform g: T\nend\n", "line 3: text after the end of the form"},
+        BadForm{"stray_end", "end\n", "line 1: \"end\" without an open form or control"},
+        BadForm{"unterminated_string", "form f: T\n Caption = \"abc\nend\n", "line 2: string without closing quote"},
+        BadForm{"bad_escape", "form f: T\n Caption = \"a\\n\"\nend\n",
+                "line 2: unknown escape in string (only \\\" and \\\\)"},
+        BadForm{"missing_value", "form f: T\n Left =\nend\n", "line 2: expected a value"},
+        BadForm{"bad_value", "form f: T\n Left = @\nend\n", "line 2: expected a value"},
+        BadForm{"integer_garbage", "form f: T\n Left = 12px\nend\n", "line 2: malformed integer"},
+        BadForm{"lone_minus", "form f: T\n Left = -\nend\n", "line 2: malformed integer"},
+        BadForm{"integer_overflow", "form f: T\n Left = 99999999999\nend\n",
+                "line 2: integer out of range: 99999999999"},
+        BadForm{"text_after_value", "form f: T\n Left = 1 2\nend\n", "line 2: unexpected text \"2\""},
+        BadForm{"duplicate_property", "form f: T\n Left = 1\n Left = 2\nend\n", "line 3: property Left given twice"},
+        BadForm{"no_keyword", "form f: T\n = 1\nend\n", "line 2: expected a keyword or a property name"},
+        BadForm{"nul_byte", std::string_view("form f: T\n Left = 1\0\nend\n", 23), "line 2: NUL byte in the text"}),
+    [](const testing::TestParamInfo<BadForm>& param_info) { return std::string(param_info.param.name); });
+
+// A recording platform: the application object's rules without a toolkit.
+// Ending the process throws, so a test sees where the program would end.
+struct ProcessEnded {
+    int exit_code;
+};
+
+class RecordingPlatform : public ui::Platform {
+public:
+    std::map<std::string, std::string, std::less<>> resources;
+    std::vector<std::pair<std::string, std::string>> dialogs;  // title, text
+    std::vector<ui::DialogAnswer> answers;                     // consumed in order
+    std::function<void()> while_dialog_open;
+    int event_loops = 0;
+    int quits = 0;
+    int captures_cancelled = 0;
+
+    std::optional<std::string> find_resource(std::string_view name) override {
+        const auto found = resources.find(name);
+        if (found == resources.end()) return std::nullopt;
+        return found->second;
+    }
+    std::string executable_path() const override { return "C:\\Tools\\rechner.neu.exe"; }
+    void start_windowing(const std::string&) override {}
+    void realize(ui::Form&) override {}
+    void show(ui::Form&) override {}
+    void run_event_loop() override { ++event_loops; }
+    void quit_event_loop() override { ++quits; }
+    void destroy(ui::Form&) noexcept override {}
+    void cancel_mouse_capture() override { ++captures_cancelled; }
+    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text) override {
+        dialogs.emplace_back(title, text);
+        if (while_dialog_open) while_dialog_open();
+        if (answers.empty()) return ui::DialogAnswer::Ok;
+        const ui::DialogAnswer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    [[noreturn]] void end_process(int exit_code) override { throw ProcessEnded{exit_code}; }
+};
+
+class Reporting : public testing::Test {
+protected:
+    void SetUp() override { ui::process_state() = {}; }
+    void TearDown() override { ui::process_state() = {}; }
+    RecordingPlatform platform;
+};
+
+TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
+    ui::Application app(platform);
+    app.initialize();
+    app.report(Error(ErrorKind::ArithmeticOverflow));
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].first, "rechner.neu");
+    EXPECT_EQ(platform.dialogs[0].second,
+              "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+              "Press Cancel to kill the program.");
+    EXPECT_EQ(platform.captures_cancelled, 1);
+    EXPECT_FALSE(app.reporting());
+    EXPECT_FALSE(app.no_more_messages());
+}
+
+TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
+    ui::Application app(platform);
+    app.initialize();
+    platform.answers = {ui::DialogAnswer::Cancel};
+    try {
+        app.report(Error(ErrorKind::Conversion, "\"abc\" is an invalid float"));
+        FAIL() << "Cancel did not end the process";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.exit_code, 0);
+    }
+    EXPECT_TRUE(app.no_more_messages());
+    EXPECT_TRUE(ui::process_state().halting);
+}
+
+TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
+    ui::Application app(platform);
+    app.initialize();
+    int nested_exit = -1;
+    platform.while_dialog_open = [&] {
+        try {
+            app.report(Error(ErrorKind::DivisionByZero));
+        } catch (const ProcessEnded& ended) {
+            nested_exit = ended.exit_code;
+        }
+    };
+    app.report(Error(ErrorKind::ArithmeticOverflow));
+    EXPECT_EQ(nested_exit, 0);
+    EXPECT_EQ(platform.dialogs.size(), 1u);
+}
+
+TEST_F(Reporting, ErrorsAfterTerminationOrBeforeInitialisationAreDropped) {
+    ui::Application app(platform);
+    app.report(Error(ErrorKind::ArithmeticOverflow));
+    EXPECT_TRUE(platform.dialogs.empty());
+    app.initialize();
+    app.terminate();
+    EXPECT_EQ(platform.quits, 1);
+    app.report(Error(ErrorKind::ArithmeticOverflow));
+    EXPECT_TRUE(platform.dialogs.empty());
+    EXPECT_FALSE(app.reporting());
+}
+
+TEST_F(Reporting, AbortIsSilent) {
+    ui::Application app(platform);
+    app.initialize();
+    app.report(Error(ErrorKind::Abort, "quiet"));
+    EXPECT_TRUE(platform.dialogs.empty());
+    EXPECT_EQ(platform.captures_cancelled, 0);
+}
+
+TEST_F(Reporting, GuardReportsWhatEscapesAndGoesOn) {
+    ui::Application app(platform);
+    app.initialize();
+    bool after = false;
+    app.guard([] { throw Error(ErrorKind::Conversion, "\"x\" is an invalid float"); });
+    app.guard([] { throw std::runtime_error("plain"); });
+    app.guard([&] { after = true; });
+    ASSERT_EQ(platform.dialogs.size(), 2u);
+    EXPECT_TRUE(platform.dialogs[0].second.starts_with("\"x\" is an invalid float.\r\n"));
+    EXPECT_TRUE(platform.dialogs[1].second.starts_with("plain.\r\n"));
+    EXPECT_TRUE(after);
+}
+
+TEST_F(Reporting, MissingFormIsShownAndEndsWith217AfterOk) {
+    ui::Application app(platform);
+    // create_form stores the window before it is built; a failure clears it.
+    flinear::Tflinear* instance = nullptr;
+    const int exit_code = app.execute([&](ui::Application& a) { a.create_form(instance); });
+    EXPECT_EQ(exit_code, 217);
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_EQ(platform.event_loops, 0);
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    // The message ends with "." already: none is added.
+    EXPECT_EQ(platform.dialogs[0].second,
+              "Form resource Tflinear not found. For resourceless forms CreateNew constructor must be used. See the "
+              "global variable RequireDerivedFormResource.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+              "Press Cancel to kill the program.");
+}
+
+TEST_F(Reporting, MissingFormAnsweredWithCancelEndsWithZero) {
+    ui::Application app(platform);
+    platform.answers = {ui::DialogAnswer::Cancel};
+    flinear::Tflinear* instance = nullptr;
+    try {
+        app.execute([&](ui::Application& a) { a.create_form(instance); });
+        FAIL() << "Cancel did not end the process";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.exit_code, 0);
+    }
+}
+
+TEST_F(Reporting, StartupErrorWhileHaltingEndsWithZeroAtOnce) {
+    ui::Application app(platform);
+    ui::process_state().halting = true;
+    try {
+        app.execute([](ui::Application&) { throw Error(ErrorKind::ArithmeticOverflow); });
+        FAIL() << "the last-resort handler did not end the process";
+    } catch (const ProcessEnded& ended) {
+        EXPECT_EQ(ended.exit_code, 0);
+    }
+    EXPECT_TRUE(platform.dialogs.empty());
+}
+
+TEST_F(Reporting, NormalRunEndsWithZero) {
+    ui::Application app(platform);
+    platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+    flinear::Tflinear* instance = nullptr;
+    EXPECT_EQ(app.execute([&](ui::Application& a) { a.create_form(instance); }), 0);
+    EXPECT_EQ(platform.event_loops, 1);
+    EXPECT_TRUE(platform.dialogs.empty());
+}
+
+// ------------------------------------------------ applying descriptions
+
+class FormLoading : public testing::Test {
+protected:
+    void SetUp() override { ui::process_state() = {}; }
+
+    std::string load_error(std::string description) {
+        platform.resources["TFLINEAR"] = std::move(description);
+        ui::Application app(platform);
+        flinear::Tflinear* instance = nullptr;
+        try {
+            app.create_form(instance);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Form);
+            EXPECT_EQ(instance, nullptr);
+            return error.message();
+        }
+        return "no error";
+    }
+
+    static std::string replaced(std::string text, std::string_view from, std::string_view to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    }
+
+    RecordingPlatform platform;
+    const std::string shipped = read_file(FLINEAR_FORM_FILE);
+};
+
+TEST_F(FormLoading, TheShippedDescriptionGivesEveryStoredValue) {
+    platform.resources["TFLINEAR"] = shipped;
+    ui::Application app(platform);
+    flinear::Tflinear* f = nullptr;
+    app.create_form(f);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(app.main_form(), f);
+    EXPECT_EQ(f->name, "flinear");
+    EXPECT_EQ(f->caption, "L\xC3\xB6sen linearer Gleichungen");
+    EXPECT_EQ(f->bounds, (ui::Bounds{643, 262, 418, 307}));
+    EXPECT_EQ(f->client_width, 418);
+    EXPECT_EQ(f->client_height, 307);
+    EXPECT_EQ(f->lib_version, "1.4.2.0");
+
+    EXPECT_EQ(f->Label1->bounds, (ui::Bounds{33, 13, 368, 51}));
+    EXPECT_EQ(f->Label1->text(), "L\xC3\xB6sung einer linearen Gleichung der Form 0 = ax + b");
+    EXPECT_EQ(f->Label1->font.height, -24);
+    EXPECT_EQ(f->Label1->font.color, (ui::Rgb{0, 0, 255}));
+    EXPECT_FALSE(f->Label1->auto_size);
+    EXPECT_TRUE(f->Label1->word_wrap);
+    EXPECT_EQ(f->Label2->text(), "Eingabe der Koeffizienten a und b :");
+    EXPECT_TRUE(f->Label2->auto_size);
+    EXPECT_EQ(f->Label3->text(), "L\xC3\xB6sung : ");
+    EXPECT_EQ(f->Label3->bounds, (ui::Bounds{33, 168, 78, 22}));
+    EXPECT_FALSE(f->Label3->font.color.has_value());
+
+    EXPECT_EQ(f->e_a->bounds, (ui::Bounds{33, 123, 87, 30}));
+    EXPECT_EQ(f->e_b->bounds, (ui::Bounds{138, 123, 88, 30}));
+    EXPECT_EQ(f->e_ergebnis->bounds, (ui::Bounds{32, 200, 367, 30}));
+    for (ui::Edit* edit : {f->e_a, f->e_b, f->e_ergebnis}) {
+        EXPECT_EQ(edit->text(), "0");
+        EXPECT_EQ(edit->font.name, "Arial");
+        EXPECT_EQ(edit->font.height, -19);
+        EXPECT_FALSE(edit->parent_font);
+    }
+    EXPECT_EQ(f->b_berechnen->bounds, (ui::Bounds{248, 123, 152, 32}));
+    EXPECT_EQ(f->b_berechnen->text(), "Berechnen");
+    EXPECT_EQ(f->b_berechnen->modal_result, ui::mrNone);
+    EXPECT_NE(f->b_berechnen->on_click, nullptr);
+    EXPECT_EQ(f->BitBtn1->bounds, (ui::Bounds{248, 248, 153, 34}));
+    EXPECT_EQ(f->BitBtn1->text(), "&Close");
+    EXPECT_EQ(f->BitBtn1->accelerator(), 'c');
+    EXPECT_EQ(f->b_berechnen->accelerator(), 0);
+    EXPECT_EQ(f->BitBtn1->button_kind, ui::BitBtnKind::Close);
+    EXPECT_EQ(f->BitBtn1->modal_result, ui::mrClose);
+    EXPECT_EQ(f->BitBtn1->on_click, nullptr);
+
+    const std::vector<ui::Control*> chain = f->tab_chain();
+    const std::vector<ui::Control*> expected{f->e_a, f->e_b, f->e_ergebnis, f->b_berechnen, f->BitBtn1};
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(FormLoading, MissingDescriptionNamesTheClass) {
+    ui::Application app(platform);
+    flinear::Tflinear* instance = nullptr;
+    try {
+        app.create_form(instance);
+        FAIL() << "no error for a missing description";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Form);
+        EXPECT_EQ(error.message(), ui::missing_form_message("Tflinear"));
+        EXPECT_EQ(error.message(),
+                  "Form resource Tflinear not found. For resourceless forms CreateNew constructor must be used. See "
+                  "the global variable RequireDerivedFormResource.");
+    }
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_EQ(app.main_form(), nullptr);
+}
+
+TEST_F(FormLoading, RejectsWhatItCannotApply) {
+    EXPECT_EQ(load_error(replaced(shipped, "form flinear: Tflinear", "form flinear: TOther")),
+              "Form resource TFLINEAR, line 4: the form is of class TOther, not Tflinear");
+    EXPECT_EQ(load_error(replaced(shipped, "OnClick = b_berechnenClick", "OnClick = rechnen")),
+              "Form resource TFLINEAR, line 95: method rechnen not found in class Tflinear");
+    EXPECT_EQ(load_error(replaced(shipped, "label Label3", "button Label3")),
+              "Form resource TFLINEAR, line 38: the field Label3 of Tflinear is not a button");
+    EXPECT_EQ(load_error(replaced(shipped, "edit e_a", "label e_a")),
+              "Form resource TFLINEAR, line 54: unknown property Text of e_a");
+    EXPECT_EQ(load_error(replaced(shipped, "edit e_b", "edit e_c")),
+              "Form resource TFLINEAR, line 4: no control for the field e_b of Tflinear");
+    EXPECT_EQ(load_error(replaced(shipped, "edit e_b", "edit e_a")),
+              "Form resource TFLINEAR, line 61: the name e_a is used twice");
+    EXPECT_EQ(load_error(replaced(shipped, "edit e_b", "slider e_b")),
+              "Form resource TFLINEAR, line 61: unknown control kind slider");
+    EXPECT_EQ(load_error(replaced(shipped, "Text = \"0\"", "Caption = \"0\"")),
+              "Form resource TFLINEAR, line 54: unknown property Caption of e_a");
+    EXPECT_EQ(load_error(replaced(shipped, "Left = 33", "Left = \"33\"")),
+              "Form resource TFLINEAR, line 14: Left must be an integer");
+    EXPECT_EQ(load_error(replaced(shipped, "Width = 368", "Width = -368")),
+              "Form resource TFLINEAR, line 16: Width must not be negative");
+    EXPECT_EQ(load_error(replaced(shipped, "clBlue", "clPurple")), "Form resource TFLINEAR, line 21: unknown colour clPurple");
+    EXPECT_EQ(load_error(replaced(shipped, "WordWrap = true", "WordWrap = 1")),
+              "Form resource TFLINEAR, line 23: WordWrap must be an identifier");
+    EXPECT_EQ(load_error(replaced(shipped, "AutoSize = false", "AutoSize = no")),
+              "Form resource TFLINEAR, line 22: AutoSize must be true or false");
+    EXPECT_EQ(load_error(replaced(shipped, "Kind = bkClose", "Kind = bkHelp")),
+              "Form resource TFLINEAR, line 107: unknown button kind bkHelp");
+    EXPECT_EQ(load_error(replaced(shipped, "ModalResult = mrClose", "ModalResult = mrMaybe")),
+              "Form resource TFLINEAR, line 109: unknown modal result mrMaybe");
+}
+
+// ------------------------------------------------ the close-kind button
+
+class CloseButton : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::process_state() = {};
+        platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+        app.create_form(form);
+    }
+    RecordingPlatform platform;
+    ui::Application app{platform};
+    flinear::Tflinear* form = nullptr;
+};
+
+TEST_F(CloseButton, ClosesTheMainWindowAndEndsTheApplication) {
+    form->BitBtn1->press();
+    EXPECT_TRUE(app.terminated());
+    EXPECT_EQ(platform.quits, 1);
+    EXPECT_EQ(form->modal_result, ui::mrNone);
+}
+
+TEST_F(CloseButton, WithoutModalResultClosesEvenAModalWindow) {
+    form->BitBtn1->modal_result = ui::mrNone;
+    form->showing_modal = true;
+    form->BitBtn1->press();
+    // A modal window's close only sets cancel.
+    EXPECT_EQ(form->modal_result, ui::mrCancel);
+    EXPECT_FALSE(app.terminated());
+}
+
+TEST_F(CloseButton, OnAModalWindowSetsItsModalResultAndRunsItsHandler) {
+    form->showing_modal = true;
+    int handled = 0;
+    static int* counter = nullptr;
+    counter = &handled;
+    form->BitBtn1->on_click = [](ui::Form&, ui::Control&) { ++*counter; };
+    form->BitBtn1->press();
+    EXPECT_EQ(form->modal_result, ui::mrClose);
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(app.terminated());
+}
+
+TEST_F(CloseButton, OtherModalResultActsAsAPushButton) {
+    form->BitBtn1->modal_result = 1;
+    form->BitBtn1->press();
+    EXPECT_EQ(form->modal_result, 1);
+    EXPECT_FALSE(app.terminated());
+}
+
+TEST_F(CloseButton, CalculateRunsTheBoundMethod) {
+    flinear::Tflinear::number_settings = {',', '.'};
+    form->e_a->set_text("4");
+    form->e_b->set_text("-4000");
+    form->b_berechnen->press();
+    EXPECT_EQ(form->e_ergebnis->text(), "1.000,00");
+    EXPECT_FALSE(app.terminated());
+}
+
+}  // namespace
