@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QShortcutEvent>
 
+#include <cmath>
+
 namespace ui::qt {
 
 namespace {
@@ -47,6 +49,11 @@ QFont control_font(const ui::Control& control) {
         if (cell > 0) font.setPixelSize(std::max(1, control.font.height * control.font.height / cell));
     }
     return font;
+}
+
+int text_line_height(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return static_cast<int>(std::ceil(metrics.ascent()) + std::round(metrics.descent()));
 }
 
 FormWindow::FormWindow(ui::Form& form) : form_(form) { form_.attach(this); }
@@ -250,7 +257,7 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
             peer->setPalette(palette);
         }
         if (label.auto_size && !label.word_wrap)
-            geometry.setSize(QSize(metrics.horizontalAdvance(peer->text()), metrics.height()));
+            geometry.setSize(QSize(metrics.horizontalAdvance(peer->text()), text_line_height(font)));
         control.attach(peer);
         widget = peer;
         break;
@@ -263,7 +270,7 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
         peer->set_utf8_text(text);
         peer->setCursorPosition(0);
         // The field's height follows its font: the "Fj" line plus the border.
-        geometry.setHeight(metrics.height() + 8);
+        geometry.setHeight(text_line_height(font) + 8);
         control.attach(peer);
         widget = peer;
         break;

@@ -87,6 +87,12 @@ private:
 // The font of a control: its own, or the window's when it takes its parent's.
 QFont control_font(const ui::Control& control);
 
+// The height of one line of text in `font` as the layout counts it: the
+// ascent rounded up and the descent rounded. Qt's integer metrics round
+// the ascent down, which makes Arial at 19 pixels one pixel lower (21) than
+// the 22 pixels the stored layout is drawn for.
+int text_line_height(const QFont& font);
+
 // Builds the window and its controls for `form`, hidden; pictures are read
 // under `resource_prefix` (e.g. ":/").
 std::unique_ptr<FormWindow> build_form_window(ui::Form& form, const QString& resource_prefix);

@@ -1,0 +1,626 @@
+// The main window realised on Qt, driven by real key and mouse events on
+// the offscreen platform: layout, focus and keyboard rules, the calculate
+// command and the error dialog answered with OK.
+#include "app/fpenv.h"
+#include "ui/application.h"
+#include "ui/qt/qt_platform.h"
+#include "ulinear/tflinear.h"
+
+#include <QAccessible>
+#include <QDialogButtonBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using flinear::Tflinear;
+
+namespace {
+
+struct Separators {
+    numtext::separators value;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Separators)
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MainWindowTest(ui::qt::QtApplication& toolkit) : toolkit_(toolkit) {}
+
+private:
+    ui::qt::QtApplication& toolkit_;
+    std::unique_ptr<ui::qt::QtPlatform> platform_;
+    std::unique_ptr<ui::Application> app_;
+
+    QWidget* window() const { return platform_->window(*flinear::flinear); }
+    template <typename W = QWidget>
+    W* control(const char* name) const {
+        auto* widget = window()->findChild<W*>(QLatin1String(name));
+        if (!widget) qFatal("no control %s", name);
+        return widget;
+    }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(name); }
+    QString result() const { return edit("e_ergebnis")->text(); }
+
+    // Gives `name` the focus as the keyboard would, by Tab from e_a.
+    void tab_to(const char* name) {
+        QWidget* target = control(name);
+        for (int i = 0; i < 5 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    // Sets a field's text as if typed over its whole content.
+    void type_into(const char* name, const QString& text) {
+        QLineEdit* field = edit(name);
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QCOMPARE(field->text(), text);
+    }
+
+    // Runs `answer` on the error dialog once it is open; true once it ran.
+    std::shared_ptr<bool> answer_dialog(std::function<void(ui::qt::ErrorDialog&)> answer) {
+        auto ran = std::make_shared<bool>(false);
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [poll, ran, answer] {
+            auto* dialog = dynamic_cast<ui::qt::ErrorDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            *ran = true;
+            answer(*dialog);
+        });
+        poll->start();
+        return ran;
+    }
+
+private slots:
+    void initTestCase() {
+        // QTest puts its own crash handler on SIGFPE when it starts.
+        flinear::fpenv::install_fault_conversion();
+    }
+
+    void init() {
+        ui::process_state() = {};
+        Tflinear::number_settings = {',', '.'};
+        platform_ = std::make_unique<ui::qt::QtPlatform>();
+        app_ = std::make_unique<ui::Application>(*platform_);
+        toolkit_.set_error_trap(app_.get());
+        app_->initialize();
+        app_->create_form(flinear::flinear);
+        QVERIFY(flinear::flinear);
+        platform_->show(*flinear::flinear);
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+
+    void cleanup() {
+        toolkit_.set_error_trap(nullptr);
+        app_.reset();
+        platform_.reset();
+        flinear::flinear = nullptr;
+    }
+
+    // ------------------------------------------------------------ layout
+
+    void client_area_is_placed_and_sized_as_stored() {
+        QCOMPARE(window()->geometry(), QRect(643, 262, 418, 307));
+        QCOMPARE(window()->windowTitle(), QString::fromUtf8("Lösen linearer Gleichungen"));
+    }
+
+    void controls_stand_at_their_stored_places_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Label1") << "Label1" << QRect(33, 13, 368, 51);
+        QTest::newRow("Label2") << "Label2" << QRect(32, 88, 296, 22);
+        QTest::newRow("Label3") << "Label3" << QRect(33, 168, 78, 22);
+        QTest::newRow("e_a") << "e_a" << QRect(33, 123, 87, 30);
+        QTest::newRow("e_b") << "e_b" << QRect(138, 123, 88, 30);
+        QTest::newRow("e_ergebnis") << "e_ergebnis" << QRect(32, 200, 367, 30);
+        QTest::newRow("b_berechnen") << "b_berechnen" << QRect(248, 123, 152, 32);
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(248, 248, 153, 34);
+    }
+    void controls_stand_at_their_stored_places() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QCOMPARE(control(name.toLatin1().constData())->geometry(), geometry);
+    }
+
+    void fonts_are_arial_at_their_pixel_heights() {
+        for (const char* name : {"Label2", "Label3", "e_a", "e_b", "e_ergebnis", "b_berechnen", "BitBtn1"}) {
+            const QFont font = control(name)->font();
+            QCOMPARE(font.family(), QStringLiteral("Arial"));
+            QCOMPARE(font.pixelSize(), 19);
+            QCOMPARE(font.weight(), QFont::Normal);
+            QVERIFY(!font.italic());
+        }
+        QCOMPARE(control("Label1")->font().pixelSize(), 24);
+        // Arial resolves to a metric-compatible face on Linux.
+        const QString face = QFontInfo(control("Label1")->font()).family();
+        QVERIFY2(face == "Arial" || face == "Liberation Sans", qPrintable(face));
+    }
+
+    void label1_is_blue_and_breaks_after_gleichung() {
+        auto* label = control<QLabel>("Label1");
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->text(), QString::fromUtf8("Lösung einer linearen Gleichung der Form 0 = ax + b"));
+        const QFontMetrics metrics(label->font());
+        const int width = label->width();
+        QVERIFY(metrics.horizontalAdvance(QString::fromUtf8("Lösung einer linearen Gleichung")) <= width);
+        QVERIFY(metrics.horizontalAdvance(QString::fromUtf8("Lösung einer linearen Gleichung der")) > width);
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("der Form 0 = ax + b")) <= width);
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        QStringList lines;
+        QList<qreal> tops;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, tops.isEmpty() ? 0 : tops.back() + line.height()));
+            lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+            tops << line.position().y();
+        }
+        layout.endLayout();
+        QCOMPARE(lines, QStringList({QString::fromUtf8("Lösung einer linearen Gleichung"),
+                                     QStringLiteral("der Form 0 = ax + b")}));
+        // Both lines start inside the label; the descenders of the second
+        // are cut off by its 51 pixels.
+        QVERIFY(tops.back() < label->height());
+        QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    void fields_and_labels_size_to_their_font() {
+        // The layout's own line height of Arial at 19 pixels.
+        QCOMPARE(ui::qt::text_line_height(control("e_a")->font()), 22);
+        for (const char* name : {"e_a", "e_b", "e_ergebnis"}) QCOMPARE(control(name)->height(), 22 + 8);
+        // The two auto-sized labels take the extent of their one-line caption.
+        for (const char* name : {"Label2", "Label3"}) {
+            auto* label = control<QLabel>(name);
+            QCOMPARE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+            QCOMPARE(label->height(), 22);
+        }
+    }
+
+    void close_button_shows_picture_and_underlined_c() {
+        QPushButton* close = button("BitBtn1");
+        QCOMPARE(close->text(), QStringLiteral("&Close"));
+        QVERIFY(!close->icon().isNull());
+        QCOMPARE(close->iconSize(), QSize(16, 16));
+        QCOMPARE(close->icon().pixmap(16, 16).size(), QSize(16, 16));
+        for (const char* name : {"b_berechnen", "BitBtn1"}) {
+            QVERIFY(!button(name)->isDefault());
+            QVERIFY(!button(name)->autoDefault());
+        }
+    }
+
+    void application_icon_has_every_size() {
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        for (int size : {16, 32, 48, 64, 128, 256}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    }
+
+    void taskbar_name_is_the_application_title() {
+        QCOMPARE(QCoreApplication::applicationName(), QString::fromStdString(app_->title()));
+        QCOMPARE(QGuiApplication::desktopFileName(), QString::fromStdString(app_->title()));
+        QCOMPARE(QString::fromStdString(app_->title()), QStringLiteral("flinear_gui_tests"));
+    }
+
+    void accessible_names_are_german() {
+        QCOMPARE(control("e_a")->accessibleName(), QStringLiteral("Koeffizient a"));
+        QCOMPARE(control("e_b")->accessibleName(), QStringLiteral("Koeffizient b"));
+        QCOMPARE(control("e_ergebnis")->accessibleName(), QString::fromUtf8("Lösung"));
+        QCOMPARE(control("b_berechnen")->accessibleName(), QStringLiteral("Berechnen"));
+        QCOMPARE(control("BitBtn1")->accessibleName(), QString::fromUtf8("Schließen"));
+    }
+
+    void resizing_moves_no_control_and_shows_no_scroll_bar() {
+        const QRect before = button("BitBtn1")->geometry();
+        window()->resize(900, 700);
+        QCOMPARE(button("BitBtn1")->geometry(), before);
+        window()->resize(200, 100);
+        QCOMPARE(button("BitBtn1")->geometry(), before);
+        QCOMPARE(control("e_ergebnis")->geometry(), QRect(32, 200, 367, 30));
+        QVERIFY(window()->findChildren<QScrollBar*>().isEmpty());
+    }
+
+    // ------------------------------------------------------- focus rules
+
+    void first_focus_is_e_a_with_its_text_selected() {
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        QCOMPARE(edit("e_a")->selectedText(), QStringLiteral("0"));
+        for (const char* name : {"e_a", "e_b", "e_ergebnis"}) QCOMPARE(edit(name)->text(), QStringLiteral("0"));
+    }
+
+    void typing_replaces_the_selected_zero() {
+        QTest::keyClick(edit("e_a"), Qt::Key_2);
+        QCOMPARE(edit("e_a")->text(), QStringLiteral("2"));
+    }
+
+    void tab_and_shift_tab_cycle_with_wrap_around() {
+        const QList<const char*> order{"e_b", "e_ergebnis", "b_berechnen", "BitBtn1", "e_a"};
+        for (const char* name : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), control(name));
+        }
+        const QList<const char*> back{"BitBtn1", "b_berechnen", "e_ergebnis", "e_b", "e_a"};
+        for (const char* name : back) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), control(name));
+        }
+    }
+
+    void entering_a_field_by_keyboard_selects_all() {
+        edit("e_b")->setText(QStringLiteral("12345"));
+        QTest::keyClick(edit("e_a"), Qt::Key_Tab);
+        QCOMPARE(edit("e_b")->selectedText(), QStringLiteral("12345"));
+    }
+
+    void arrows_on_buttons_move_the_focus_without_modifiers() {
+        tab_to("b_berechnen");
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), control("BitBtn1"));
+        QTest::keyClick(button("BitBtn1"), Qt::Key_Down);  // wraps to e_a
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        QCOMPARE(edit("e_a")->selectedText(), QStringLiteral("0"));
+        tab_to("BitBtn1");
+        QTest::keyClick(button("BitBtn1"), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), control("e_ergebnis"));
+        QCOMPARE(edit("e_ergebnis")->selectedText(), QStringLiteral("0"));
+
+        tab_to("b_berechnen");
+        for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+            for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+                QTest::keyClick(button("b_berechnen"), key, modifier);
+                QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+            }
+        QCOMPARE(result(), QStringLiteral("0"));
+        QVERIFY(!app_->terminated());
+    }
+
+    void arrows_in_a_field_move_the_caret() {
+        QLineEdit* a = edit("e_a");
+        a->setText(QStringLiteral("123"));
+        a->setCursorPosition(3);
+        QTest::keyClick(a, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), a);
+        QCOMPARE(a->cursorPosition(), 2);
+    }
+
+    void a_first_click_selects_on_release_a_second_places_the_caret() {
+        QLineEdit* b = edit("e_b");
+        b->setText(QStringLiteral("12345"));
+        const QPoint inside(QFontMetrics(b->font()).horizontalAdvance(QStringLiteral("12")) + 4, b->height() / 2);
+        QTest::mousePress(b, Qt::LeftButton, {}, inside);
+        QCOMPARE(QApplication::focusWidget(), b);
+        QVERIFY(!b->hasSelectedText());
+        QTest::mouseRelease(b, Qt::LeftButton, {}, inside);
+        QCOMPARE(b->selectedText(), QStringLiteral("12345"));
+
+        QTest::mouseClick(b, Qt::LeftButton, {}, inside, 300);
+        QVERIFY(!b->hasSelectedText());
+        QVERIFY(b->cursorPosition() > 0 && b->cursorPosition() < 5);
+    }
+
+    void ctrl_a_selects_all_but_not_with_alt() {
+        QLineEdit* a = edit("e_a");
+        a->setText(QStringLiteral("987"));
+        a->setCursorPosition(1);
+        QVERIFY(!a->hasSelectedText());
+        QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!a->hasSelectedText());
+        a->setText(QStringLiteral("987"));
+        a->setCursorPosition(1);
+        QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(a->selectedText(), QStringLiteral("987"));
+        QTest::keyClick(a, Qt::Key_End);
+        QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(a->selectedText(), QStringLiteral("987"));
+    }
+
+    // ------------------------------------------------------- keyboard
+
+    void enter_in_a_field_changes_and_calculates_nothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        for (const char* name : {"e_a", "e_b", "e_ergebnis"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 Return").arg(name))) << name << int(Qt::Key_Return);
+            QTest::newRow(qPrintable(QStringLiteral("%1 Enter").arg(name))) << name << int(Qt::Key_Enter);
+            QTest::newRow(qPrintable(QStringLiteral("%1 Escape").arg(name))) << name << int(Qt::Key_Escape);
+        }
+    }
+    void enter_in_a_field_changes_and_calculates_nothing() {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        QLineEdit* field = edit(name.toLatin1().constData());
+        field->setFocus(Qt::TabFocusReason);
+        const QString before = field->text();
+        QTest::keyClick(field, Qt::Key(key));
+        QCOMPARE(field->text(), before);
+        QCOMPARE(result(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(!app_->terminated());
+        QVERIFY(window()->isVisible());
+    }
+
+    void enter_on_berechnen_calculates_on_release() {
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        edit("e_a")->setFocus(Qt::TabFocusReason);
+        tab_to("b_berechnen");
+        QTest::keyPress(button("b_berechnen"), Qt::Key_Return);
+        QCOMPARE(result(), QStringLiteral("0"));
+        QTest::keyRelease(button("b_berechnen"), Qt::Key_Return);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+    }
+
+    void enter_with_a_modifier_or_pressed_elsewhere_does_nothing() {
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        edit("e_a")->setFocus(Qt::TabFocusReason);
+        tab_to("b_berechnen");
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(result(), QStringLiteral("0"));
+        // Down on the field before, up on the button.
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyPress(edit("e_ergebnis"), Qt::Key_Return);
+        QTest::keyClick(edit("e_ergebnis"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+        QTest::keyRelease(button("b_berechnen"), Qt::Key_Return);
+        QCOMPARE(result(), QStringLiteral("0"));
+        // The keypad's Enter counts as Enter.
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+    }
+
+    void enter_on_close_ends_the_program() {
+        tab_to("BitBtn1");
+        QTest::keyPress(button("BitBtn1"), Qt::Key_Return);
+        QVERIFY(!app_->terminated());
+        QTest::keyRelease(button("BitBtn1"), Qt::Key_Return);
+        QVERIFY(app_->terminated());
+    }
+
+    void escape_does_nothing_anywhere() {
+        for (const char* name : {"e_a", "e_b", "e_ergebnis", "b_berechnen", "BitBtn1"}) {
+            control(name)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control(name), Qt::Key_Escape);
+            QVERIFY(window()->isVisible());
+            QVERIFY(!app_->terminated());
+        }
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(!app_->terminated());
+    }
+
+    void alt_c_closes_from_every_control_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"e_a", "e_b", "e_ergebnis", "b_berechnen", "BitBtn1"}) QTest::newRow(name) << name;
+    }
+    void alt_c_closes_from_every_control() {
+        QFETCH(QString, name);
+        QWidget* focus = control(name.toLatin1().constData());
+        focus->setFocus(Qt::TabFocusReason);
+        const QString text = name.startsWith("e_") ? edit(name.toLatin1().constData())->text() : QString();
+        QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(app_->terminated());
+        if (!text.isNull()) QCOMPARE(edit(name.toLatin1().constData())->text(), text);
+    }
+
+    void letter_c_goes_into_a_field() {
+        QTest::keyClicks(edit("e_a"), QStringLiteral("cC"));
+        QCOMPARE(edit("e_a")->text(), QStringLiteral("cC"));
+        QVERIFY(!app_->terminated());
+    }
+
+    void letter_c_on_a_button_closes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<char>("letter");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("c on Berechnen") << "b_berechnen" << 'c' << int(Qt::NoModifier) << true;
+        QTest::newRow("C on Berechnen") << "b_berechnen" << 'C' << int(Qt::ShiftModifier) << true;
+        QTest::newRow("c on Close") << "BitBtn1" << 'c' << int(Qt::NoModifier) << true;
+        QTest::newRow("Ctrl+C on Berechnen") << "b_berechnen" << 'c' << int(Qt::ControlModifier) << false;
+        QTest::newRow("x on Berechnen") << "b_berechnen" << 'x' << int(Qt::NoModifier) << false;
+    }
+    void letter_c_on_a_button_closes() {
+        QFETCH(QString, name);
+        QFETCH(char, letter);
+        QFETCH(int, modifiers);
+        QFETCH(bool, closes);
+        tab_to(name.toLatin1().constData());
+        QTest::keyClick(QApplication::focusWidget(), letter, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(app_->terminated(), closes);
+        QCOMPARE(result(), QStringLiteral("0"));
+    }
+
+    void space_presses_the_focused_button() {
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        edit("e_a")->setFocus(Qt::TabFocusReason);
+        tab_to("b_berechnen");
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Space);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+        QVERIFY(!app_->terminated());
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Tab);
+        QTest::keyClick(button("BitBtn1"), Qt::Key_Space);
+        QVERIFY(app_->terminated());
+    }
+
+    void mouse_click_calculates_and_takes_the_focus() {
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+        // So a following Enter presses it again.
+        edit("e_ergebnis")->setText(QStringLiteral("alt"));
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Return);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+    }
+
+    void close_box_ends_the_program() {
+        QVERIFY(window()->close());
+        QVERIFY(app_->terminated());
+    }
+
+    void mouse_click_on_close_ends_the_program() {
+        QTest::mouseClick(button("BitBtn1"), Qt::LeftButton);
+        QVERIFY(app_->terminated());
+    }
+
+    // --------------------------------------------------- calculating
+
+    void calculate_data() {
+        QTest::addColumn<Separators>("separators");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("expected");
+        const Separators de{{',', '.'}};
+        const Separators en{{'.', ','}};
+        const QString zero = QStringLiteral("Eingabefehler, Division durch NULL!");
+        QTest::newRow("de start-up zeros") << de << "0" << "0" << zero;
+        QTest::newRow("de 2 -4") << de << "2" << "-4" << "2,00";
+        QTest::newRow("en 2 -4") << en << "2" << "-4" << "2.00";
+        QTest::newRow("de 3 1") << de << "3" << "1" << "-0,33";
+        QTest::newRow("en 3 1") << en << "3" << "1" << "-0.33";
+        QTest::newRow("de 4 -4000") << de << "4" << "-4000" << "1.000,00";
+        QTest::newRow("en 4 -4000") << en << "4" << "-4000" << "1,000.00";
+        QTest::newRow("de 5 0 negative zero") << de << "5" << "0" << "0,00";
+        QTest::newRow("en -5 0") << en << "-5" << "0" << "0.00";
+        QTest::newRow("de -0") << de << "-0" << "3" << zero;
+        QTest::newRow("en 1e-50 narrows to zero") << en << "1e-50" << "1" << zero;
+        QTest::newRow("de decimal comma") << de << "0,5" << "-1,25" << "2,50";
+        // A separator outside ASCII arrives as its Windows-1252 byte.
+        QTest::newRow("middle dot separator") << Separators{{'\xB7', ' '}} << "4" << "-2" << QString::fromUtf8("0·50");
+    }
+    void calculate() {
+        QFETCH(Separators, separators);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, expected);
+        Tflinear::number_settings = separators.value;
+        type_into("e_a", a);
+        type_into("e_b", b);
+        edit("e_a")->setFocus(Qt::TabFocusReason);
+        tab_to("b_berechnen");
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Space);
+        QCOMPARE(result(), expected);
+        QCOMPARE(edit("e_a")->text(), a);
+        QCOMPARE(edit("e_b")->text(), b);
+        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+    }
+
+    void a_typed_result_is_replaced_by_the_next_calculation() {
+        type_into("e_ergebnis", QStringLiteral("meins"));
+        type_into("e_a", QStringLiteral("2"));
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QCOMPARE(result(), QStringLiteral("0,00"));
+    }
+
+    // --------------------------------------------------- error dialog
+
+    void overflow_is_reported_and_ok_goes_on() {
+        type_into("e_a", QStringLiteral("1e-30"));
+        type_into("e_b", QStringLiteral("1e30"));
+        type_into("e_ergebnis", QStringLiteral("vorher"));
+        edit("e_a")->setFocus(Qt::TabFocusReason);
+        tab_to("b_berechnen");
+
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList captions;
+        bool ok_left_of_cancel = false, ok_is_default = false, window_blocked = false;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            text = dialog.text();
+            title = dialog.windowTitle();
+            icon = dialog.icon();
+            for (QAbstractButton* b : dialog.findChildren<QDialogButtonBox*>().front()->buttons())
+                captions << b->text();
+            ok_left_of_cancel = dialog.ok_button()->mapTo(&dialog, QPoint()).x() <
+                                dialog.cancel_button()->mapTo(&dialog, QPoint()).x();
+            ok_is_default = dialog.defaultButton() == dialog.ok_button();
+            window_blocked = QApplication::activeModalWidget() == &dialog && !window()->isActiveWindow();
+            // Return answers with the default button.
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        QTest::keyClick(button("b_berechnen"), Qt::Key_Space);
+        QVERIFY(*ran);
+        QCOMPARE(text, QStringLiteral("Floating point overflow.\n\nPress OK to ignore and risk data corruption.\n"
+                                      "Press Cancel to kill the program."));
+        QCOMPARE(title, QStringLiteral("flinear_gui_tests"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(captions.size(), 2);
+        QVERIFY(captions.contains("&OK") && captions.contains("Cancel"));
+        QVERIFY(ok_left_of_cancel);
+        QVERIFY(ok_is_default);
+        QVERIFY(window_blocked);
+
+        QCOMPARE(result(), QStringLiteral("vorher"));
+        QVERIFY(!app_->reporting());
+        QTRY_COMPARE(QApplication::focusWidget(), control("b_berechnen"));
+        QTRY_VERIFY(window()->isActiveWindow());
+
+        // The next calculation runs normally.
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+    }
+
+    void conversion_error_names_the_text_and_checks_a_first() {
+        type_into("e_a", QStringLiteral("abc"));
+        type_into("e_b", QStringLiteral("xyz"));
+        QString text;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            text = dialog.text();
+            QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QVERIFY(*ran);
+        QVERIFY2(text.startsWith(QStringLiteral("\"abc\" is an invalid float.\n\n")), qPrintable(text));
+        QCOMPARE(result(), QStringLiteral("0"));
+        QTRY_COMPARE(QApplication::focusWidget(), control("b_berechnen"));
+    }
+
+    void narrowing_overflow_is_reported() {
+        type_into("e_a", QStringLiteral("1e39"));
+        QString text;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            text = dialog.text();
+            QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+        });
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QVERIFY(*ran);
+        QVERIFY(text.startsWith(QStringLiteral("Floating point overflow.\n")));
+        QCOMPARE(result(), QStringLiteral("0"));
+    }
+};
+
+int main(int argc, char** argv) {
+    flinear::fpenv::install_fault_conversion();
+    flinear::fpenv::load_settings();
+    ui::qt::disable_dpi_scaling();
+    ui::qt::QtApplication toolkit(argc, argv);
+    MainWindowTest test(toolkit);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
