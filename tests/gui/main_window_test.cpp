@@ -75,7 +75,8 @@ private:
         poll->setInterval(10);
         connect(poll, &QTimer::timeout, this, [poll, ran, answer] {
             auto* dialog = dynamic_cast<ui::qt::ErrorDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
+            // Accelerators reach only the active window.
+            if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) return;
             poll->stop();
             poll->deleteLater();
             *ran = true;

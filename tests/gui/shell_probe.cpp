@@ -73,7 +73,8 @@ void start_driving() {
     QObject::connect(timer, &QTimer::timeout, [timer] {
         static bool driven = false;
         if (auto* dialog = dynamic_cast<ui::qt::ErrorDialog*>(QApplication::activeModalWidget())) {
-            if (dialog->isVisible()) answer_dialog(*dialog);
+            // Keys reach only the active window.
+            if (dialog->isVisible() && dialog->isActiveWindow()) answer_dialog(*dialog);
             return;
         }
         QWidget* window = main_window();
