@@ -159,40 +159,30 @@ std::size_t format_number(float value, int digits, separators seps, char* out) n
     // Separators: the decimal one in place of ".", then the thousands one
     // between groups of three integer digits, counted leftwards from the
     // first occurrence of the decimal separator.
-    if (void* point = std::memchr(text, '.', length)) *static_cast<char*>(point) = seps.decimal;
-    const void* decimal_at = std::memchr(text, seps.decimal, length);
-    std::size_t written = 0;
-    {
-        long position = decimal_at ? static_cast<const char*>(decimal_at) - text : static_cast<long>(length);
-        // Insertion points, right to left, as 0-based offsets into `text`.
-        long insert_before[20];
-        int insert_count = 0;
-        for (position -= 3; position > 0; position -= 3) {
-            if (text[position - 1] != '-' && seps.thousands != '\0') insert_before[insert_count++] = position;
-        }
-        std::size_t source = 0;
-        for (int k = insert_count - 1; k >= 0; --k) {
-            const auto upto = static_cast<std::size_t>(insert_before[k]);
-            std::memcpy(out + written, text + source, upto - source);
-            written += upto - source;
-            out[written++] = seps.thousands;
-            source = upto;
-        }
-        std::memcpy(out + written, text + source, length - source);
-        written += length - source;
+    std::size_t decimal_at = length;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '.') text[i] = seps.decimal;
+        if (text[i] == seps.decimal && decimal_at == length) decimal_at = i;
     }
-
-    // A text that shows only zeros carries no sign.
-    if (written > 1 && out[0] == '-') {
-        bool all_zero = true;
-        for (std::size_t i = 1; i < written && all_zero; ++i) {
-            const char c = out[i];
-            all_zero = c == '0' || c == '+' || c == 'E' || c == seps.decimal || c == seps.thousands;
+    // A text that shows only zeros carries no sign. Grouping inserts only
+    // thousands separators, which this test accepts, so it can come first.
+    bool drop_sign = length > 1 && text[0] == '-';
+    for (std::size_t i = 1; i < length && drop_sign; ++i) {
+        const char c = text[i];
+        drop_sign = c == '0' || c == '+' || c == 'E' || c == seps.decimal || c == seps.thousands;
+    }
+    bool inserts_before[max_formatted_length] = {};
+    if (seps.thousands != '\0') {
+        for (std::size_t position = decimal_at; position > 3;) {
+            position -= 3;
+            if (text[position - 1] != '-') inserts_before[position] = true;
         }
-        if (all_zero) {
-            std::memmove(out, out + 1, written - 1);
-            --written;
-        }
+    }
+    const std::size_t first = drop_sign ? 1 : 0;
+    std::size_t written = 0;
+    for (std::size_t i = first; i < length; ++i) {
+        if (inserts_before[i]) out[written++] = seps.thousands;
+        out[written++] = text[i];
     }
     return written;
 }

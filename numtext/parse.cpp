@@ -41,34 +41,67 @@ bool multiply_in_range(double value, double power, double& product) {
     return true;
 }
 
+// The trimmed text as the syntax reads it: the first decimal separator
+// replaced by ".", followed by a NUL that ends every scan (a NUL inside the
+// text ends a scan too, and fails the end-of-text test).
 struct prepared_text {
-    char bytes[max_trimmed_length];
+    unsigned char bytes[max_trimmed_length + 1];
     std::size_t length;
 };
 
-// The separator rules, trimming and the length limit. Works on the raw
-// text in place, so a huge paste costs one scan and no copy.
+// The separator rules, trimming and the length limit. Every rejection here
+// is the same conversion error, so their order does not matter, and a text
+// that is too long after trimming needs no further look: a huge paste costs
+// at most one scan.
 bool prepare(std::string_view raw, separators seps, prepared_text& out) {
-    const char* data = raw.data();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
     const std::size_t size = raw.size();
-    if (seps.thousands != seps.decimal && size != 0 && std::memchr(data, seps.thousands, size)) return false;
-    if (seps.decimal != '.' && size != 0 && std::memchr(data, '.', size)) return false;
+    const auto decimal = static_cast<unsigned char>(seps.decimal);
+    const auto thousands = static_cast<unsigned char>(seps.thousands);
+    const bool thousands_rejected = thousands != decimal;
+    const bool point_rejected = decimal != '.';
 
-    const void* first_decimal = size != 0 ? std::memchr(data, seps.decimal, size) : nullptr;
-    const std::size_t point_at = first_decimal ? static_cast<std::size_t>(static_cast<const char*>(first_decimal) - data) : size;
-    auto byte_at = [&](std::size_t i) -> unsigned char {
-        return i == point_at ? static_cast<unsigned char>('.') : static_cast<unsigned char>(data[i]);
-    };
-
+    // Trimming removes bytes 0..32 only. A decimal separator in that range
+    // is read as "." where it first occurs, which ends the trimming there.
+    std::size_t point_at = size;
+    if (decimal <= 32 && size != 0) {
+        if (const void* first = std::memchr(bytes, decimal, size))
+            point_at = static_cast<std::size_t>(static_cast<const unsigned char*>(first) - bytes);
+    }
+    auto trimmable = [&](std::size_t i) { return bytes[i] <= 32 && i != point_at; };
     std::size_t begin = 0;
     std::size_t end = size;
-    while (begin < end && byte_at(begin) <= 32) ++begin;
-    while (end > begin && byte_at(end - 1) <= 32) --end;
+    while (begin < end && trimmable(begin)) ++begin;
+    while (end > begin && trimmable(end - 1)) --end;
     if (end - begin > max_trimmed_length) return false;
 
+    // Of the separator rules, only a thousands separator of 0..32 can
+    // apply to the bytes that were trimmed away.
+    if (thousands_rejected && thousands <= 32 && size != 0 && std::memchr(bytes, thousands, size)) return false;
+    const int rejected_thousands = thousands_rejected ? thousands : -1;
+    const int rejected_point = point_rejected ? '.' : -1;
     out.length = end - begin;
-    for (std::size_t i = begin; i < end; ++i) out.bytes[i - begin] = static_cast<char>(byte_at(i));
+    for (std::size_t i = begin; i < end; ++i) {
+        const unsigned char c = bytes[i];
+        if (c == rejected_thousands || c == rejected_point) return false;
+        if (c == decimal && point_at == size) point_at = i;
+        out.bytes[i - begin] = c;
+    }
+    out.bytes[out.length] = '\0';
+    if (point_at < end) out.bytes[point_at - begin] = '.';
     return true;
+}
+
+// Digits accumulate as value = value * 10 + d in double precision, left to
+// right, the point skipped.
+double accumulate_digits(const unsigned char* begin, const unsigned char* end) {
+    double value = 0.0;
+    for (const unsigned char* p = begin; p != end; ++p) {
+        if (*p == '.') continue;
+        value = value * 10.0;
+        value = value + static_cast<double>(*p - '0');
+    }
+    return value;
 }
 
 }  // namespace
@@ -79,50 +112,43 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
 
     prepared_text prepared;
     if (!prepare(text, seps, prepared)) return invalid;
-    const auto* s = reinterpret_cast<const unsigned char*>(prepared.bytes);
-    const std::size_t length = prepared.length;
+    const unsigned char* p = prepared.bytes;
+    const unsigned char* const end = prepared.bytes + prepared.length;
 
-    // Syntax: [+-] digits [. digits] [(e|E) [+-] digits]
-    std::size_t i = 0;
+    // Syntax: [+-] digits [. digits] [(e|E) [+-] digits]. The digits are
+    // also summed in an integer: while the sum stays at or below 2^53, so
+    // does every step of the accumulation in double precision, and each of
+    // those steps is then exact.
     bool mantissa_negative = false;
-    if (i < length && (s[i] == '+' || s[i] == '-')) mantissa_negative = s[i++] == '-';
-    const std::size_t integer_begin = i;
-    while (i < length && is_digit(s[i])) ++i;
-    const std::size_t integer_end = i;
-    std::size_t fraction_begin = i;
-    std::size_t fraction_end = i;
-    if (i < length && s[i] == '.') {
-        fraction_begin = ++i;
-        while (i < length && is_digit(s[i])) ++i;
-        fraction_end = i;
+    if (*p == '+' || *p == '-') mantissa_negative = *p++ == '-';
+    const unsigned char* const mantissa_begin = p;
+    std::uint64_t whole = 0;
+    for (; is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const std::size_t integer_digits = static_cast<std::size_t>(p - mantissa_begin);
+    std::size_t fraction_digits = 0;
+    if (*p == '.') {
+        const unsigned char* const fraction_begin = ++p;
+        for (; is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        fraction_digits = static_cast<std::size_t>(p - fraction_begin);
     }
-    const std::size_t fraction_digits = fraction_end - fraction_begin;
-    if (integer_end == integer_begin && fraction_digits == 0) return invalid;
+    if (integer_digits + fraction_digits == 0) return invalid;
+    // 19 digits cannot wrap a 64-bit sum.
+    const bool exact = integer_digits + fraction_digits <= 19 && whole <= (std::uint64_t{1} << 53);
+    double value = exact ? static_cast<double>(whole) : accumulate_digits(mantissa_begin, p);
 
     // The exponent counts at its full value; anything from 10^6 on is
     // already far past the point where every folded exponent overflows.
     long long exponent = 0;
     bool exponent_negative = false;
-    if (i < length && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < length && (s[i] == '+' || s[i] == '-')) exponent_negative = s[i++] == '-';
-        if (i == length || !is_digit(s[i])) return invalid;
-        while (i < length && is_digit(s[i])) {
-            if (exponent < 1'000'000) exponent = exponent * 10 + (s[i] - '0');
-            ++i;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
+        if (!is_digit(*p)) return invalid;
+        for (; is_digit(*p); ++p) {
+            if (exponent < 1'000'000) exponent = exponent * 10 + (*p - '0');
         }
     }
-    const bool ends_at_text_end = i == length;
-
-    double value = 0.0;
-    auto accumulate_digits = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            value = value * 10.0;
-            value = value + static_cast<double>(s[k] - '0');
-        }
-    };
-    accumulate_digits(integer_begin, integer_end);
-    accumulate_digits(fraction_begin, fraction_end);
+    const bool ends_at_text_end = p == end;
 
     const long long fraction_count = static_cast<long long>(fraction_digits);
     bool divide = exponent_negative;
@@ -147,8 +173,9 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
         if (!apply_power(first_step_power)) return overflow;
         n -= first_step_power;
     }
-    // n <= 308 here, the largest power that stays finite.
-    if (!apply_power(static_cast<int>(n))) return overflow;
+    // n <= 308 here, the largest power that stays finite; 10^0 = 1 changes
+    // no value.
+    if (n != 0 && !apply_power(static_cast<int>(n))) return overflow;
 
     if (!ends_at_text_end) return invalid;
     return {value, errc::ok};

@@ -171,6 +171,9 @@ TEST(ParseCoefficient, AppliesTheSeparatorRulesToTheRawText) {
     // The first decimal separator becomes the point before trimming.
     const separators blank_decimal{' ', ','};
     EXPECT_EQ(read(" 2", blank_decimal), value(0.2f));
+    EXPECT_EQ(read("\t5\t", separators{'\t', ','}), value(0.5f));
+    EXPECT_EQ(read(" 2 ", separators{' ', ' '}), value(0.2f));  // equal separators: no thousands rule
+    EXPECT_EQ(read("2\t", separators{'.', '\t'}), invalid);     // the rule sees bytes that trimming drops
     const separators nul_separators{'\0', '\0'};
     EXPECT_EQ(read(std::string("1\0" "5", 3), nul_separators), value(1.5f));
     EXPECT_EQ(read("1.5", nul_separators), invalid);
