@@ -106,7 +106,7 @@ void Application::show_error_dialog(std::string_view message) {
     if (no_more_messages_) return;
     const std::string shown = dialog_message(message);
     if (terminated_ || !initialized_) return;
-    if (platform_.show_error_dialog(title(), dialog_text(shown)) == DialogAnswer::Ok) return;
+    if (platform_.show_error_dialog(title(), elided_for_display(dialog_text(shown))) == DialogAnswer::Ok) return;
     no_more_messages_ = true;
     process_state().halting = true;
     platform_.end_process(exit_normal);

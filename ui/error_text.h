@@ -26,6 +26,15 @@ inline constexpr std::string_view dialog_line_break = "\r\n";
 // dialog_message.
 std::string dialog_text(std::string_view message);
 
+// Longest text, in characters, that a dialog lays out in full.
+inline constexpr std::size_t dialog_display_limit = 1000;
+
+// `text` (UTF-8) as a dialog can show it at once: a text of more than
+// dialog_display_limit characters keeps its first and last halves of the
+// limit, joined by "…". Laying out a pasted text of megabytes would
+// hold the program for minutes and size the dialog far beyond the screen.
+std::string elided_for_display(std::string_view text);
+
 // The executable's file name without folder (cut after the last "\", "/"
 // or ":") and without its last extension, if the name has a ".".
 std::string title_from_executable_path(std::string_view path);

@@ -3,10 +3,12 @@
 // command and the error dialog answered with OK.
 #include "app/fpenv.h"
 #include "ui/application.h"
+#include "ui/error_text.h"
 #include "ui/qt/qt_platform.h"
 #include "ulinear/tflinear.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QScrollBar>
 #include <QTest>
@@ -599,6 +601,33 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("\"abc\" is an invalid float.\n\n")), qPrintable(text));
         QCOMPARE(result(), QStringLiteral("0"));
         QTRY_COMPARE(QApplication::focusWidget(), control("b_berechnen"));
+    }
+
+    void a_huge_paste_is_kept_whole_and_reported_in_a_dialog_that_fits() {
+        const QString huge = QString(1'000'000, QLatin1Char('7')) + QStringLiteral("x");
+        QApplication::clipboard()->setText(huge);
+        QLineEdit* field = edit("e_a");
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text().size(), huge.size());  // no length limit
+
+        QString text;
+        QSize dialog_size;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            text = dialog.text();
+            dialog_size = dialog.size();
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QVERIFY(*ran);
+        QVERIFY2(text.startsWith(QStringLiteral("\"777")), qPrintable(text.left(40)));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(text.endsWith(QStringLiteral("7x\" is an invalid float.\n\nPress OK to ignore and risk data corruption."
+                                             "\nPress Cancel to kill the program.")));
+        QVERIFY(text.size() <= static_cast<qsizetype>(ui::dialog_display_limit) + 1);
+        QVERIFY2(dialog_size.height() < 768, qPrintable(QString::number(dialog_size.height())));
+        QCOMPARE(result(), QStringLiteral("0"));
+        QCOMPARE(field->text().size(), huge.size());
     }
 
     void narrowing_overflow_is_reported() {

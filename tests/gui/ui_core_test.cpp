@@ -71,6 +71,30 @@ TEST(DialogText, HasTheMessageAnEmptyLineAndTheTwoInstructions) {
               "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
 }
 
+TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
+    const std::string limit_long(ui::dialog_display_limit, 'x');
+    EXPECT_EQ(ui::elided_for_display(limit_long), limit_long);
+    EXPECT_EQ(ui::elided_for_display(""), "");
+
+    // Characters, not bytes, are counted, and none is cut in two.
+    const std::string umlauts = "\"" + std::string(10'000'000, '7') + "\u00f6\u00e4\" is an invalid float.";
+    const std::string shown = ui::elided_for_display(umlauts);
+    EXPECT_EQ(shown, "\"" + std::string(499, '7') + "\u2026" + std::string(476, '7') +
+                         "\u00f6\u00e4\" is an invalid float.");
+    EXPECT_TRUE(ui::is_valid_utf8(shown));
+
+    const std::string wide(ui::dialog_display_limit + 1, 'y');
+    const std::string wide_umlauts = [] {
+        std::string text;
+        for (std::size_t i = 0; i <= ui::dialog_display_limit; ++i) text += "\u00fc";
+        return text;
+    }();
+    EXPECT_EQ(ui::elided_for_display(wide), std::string(500, 'y') + "\u2026" + std::string(500, 'y'));
+    std::string expected_umlauts;
+    for (int i = 0; i < 1000; ++i) expected_umlauts += i == 500 ? "\u2026\u00fc" : "\u00fc";
+    EXPECT_EQ(ui::elided_for_display(wide_umlauts), expected_umlauts);
+}
+
 struct TitleCase {
     const char* path;
     const char* title;

@@ -11,6 +11,7 @@
 #include <QShortcutEvent>
 
 #include <cmath>
+#include <limits>
 
 namespace ui::qt {
 
@@ -100,7 +101,10 @@ std::string LabelWidget::utf8_text() const { return to_utf8(QLabel::text()); }
 
 void LabelWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
 
-EditWidget::EditWidget(ui::Edit& /*edit*/, QWidget* parent) : QLineEdit(parent) {}
+EditWidget::EditWidget(ui::Edit& /*edit*/, QWidget* parent) : QLineEdit(parent) {
+    // Edit fields take text of any length; Qt's default stops at 32767.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 std::string EditWidget::utf8_text() const { return to_utf8(QLineEdit::text()); }
 
