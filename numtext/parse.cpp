@@ -41,55 +41,71 @@ bool multiply_in_range(double value, double power, double& product) {
     return true;
 }
 
-// The trimmed text as the syntax reads it: the first decimal separator
-// replaced by ".", followed by a NUL that ends every scan (a NUL inside the
-// text ends a scan too, and fails the end-of-text test).
-struct prepared_text {
-    unsigned char bytes[max_trimmed_length + 1];
-    std::size_t length;
+// Bytes 0..32 are trimmed from both ends of a text.
+bool trimmable(unsigned char c) { return c <= 32; }
+
+// A separator that is no character of the number syntax and is never
+// trimmed. With two such separators the rules can be checked while the
+// syntax is read, on the text as it is.
+bool plain_separator(unsigned char c) {
+    return !trimmable(c) && !is_digit(c) && c != '+' && c != '-' && c != 'e' && c != 'E';
+}
+
+// What reading the syntax [+-] digits [point digits] [(e|E) [+-] digits]
+// found. The digits are also summed in an integer: while the sum stays at
+// or below 2^53, so does every step of the accumulation in double
+// precision, and each of those steps is then exact.
+struct scanned_number {
+    bool complete = false;  // false: rejected at once (no digit, or a bare exponent letter)
+    bool mantissa_negative = false;
+    const unsigned char* mantissa_begin = nullptr;  // digits, with the point among them
+    const unsigned char* mantissa_end = nullptr;
+    std::size_t digit_count = 0;
+    std::size_t fraction_digits = 0;
+    std::uint64_t whole = 0;
+    bool exponent_negative = false;
+    long long exponent = 0;
+    const unsigned char* stop = nullptr;  // where the reading stopped
 };
 
-// The separator rules, trimming and the length limit. Every rejection here
-// is the same conversion error, so their order does not matter, and a text
-// that is too long after trimming needs no further look: a huge paste costs
-// at most one scan.
-bool prepare(std::string_view raw, separators seps, prepared_text& out) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
-    const std::size_t size = raw.size();
-    const auto decimal = static_cast<unsigned char>(seps.decimal);
-    const auto thousands = static_cast<unsigned char>(seps.thousands);
-    const bool thousands_rejected = thousands != decimal;
-    const bool point_rejected = decimal != '.';
-
-    // Trimming removes bytes 0..32 only. A decimal separator in that range
-    // is read as "." where it first occurs, which ends the trimming there.
-    std::size_t point_at = size;
-    if (decimal <= 32 && size != 0) {
-        if (const void* first = std::memchr(bytes, decimal, size))
-            point_at = static_cast<std::size_t>(static_cast<const unsigned char*>(first) - bytes);
+scanned_number scan(const unsigned char* p, const unsigned char* end, unsigned char point) {
+    // Locals, not the result's members: the text's bytes may alias the
+    // result, which would keep every step of the sums in memory.
+    scanned_number number;
+    std::uint64_t whole = 0;
+    if (p != end && (*p == '+' || *p == '-')) number.mantissa_negative = *p++ == '-';
+    const unsigned char* const mantissa_begin = p;
+    for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    std::size_t digit_count = static_cast<std::size_t>(p - mantissa_begin);
+    std::size_t fraction_digits = 0;
+    if (p != end && *p == point) {
+        const unsigned char* const fraction_begin = ++p;
+        for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        fraction_digits = static_cast<std::size_t>(p - fraction_begin);
+        digit_count += fraction_digits;
     }
-    auto trimmable = [&](std::size_t i) { return bytes[i] <= 32 && i != point_at; };
-    std::size_t begin = 0;
-    std::size_t end = size;
-    while (begin < end && trimmable(begin)) ++begin;
-    while (end > begin && trimmable(end - 1)) --end;
-    if (end - begin > max_trimmed_length) return false;
+    number.mantissa_begin = mantissa_begin;
+    number.mantissa_end = p;
+    number.digit_count = digit_count;
+    number.fraction_digits = fraction_digits;
+    number.whole = whole;
+    if (digit_count == 0) return number;
 
-    // Of the separator rules, only a thousands separator of 0..32 can
-    // apply to the bytes that were trimmed away.
-    if (thousands_rejected && thousands <= 32 && size != 0 && std::memchr(bytes, thousands, size)) return false;
-    const int rejected_thousands = thousands_rejected ? thousands : -1;
-    const int rejected_point = point_rejected ? '.' : -1;
-    out.length = end - begin;
-    for (std::size_t i = begin; i < end; ++i) {
-        const unsigned char c = bytes[i];
-        if (c == rejected_thousands || c == rejected_point) return false;
-        if (c == decimal && point_at == size) point_at = i;
-        out.bytes[i - begin] = c;
+    // The exponent counts at its full value; anything from 10^6 on is
+    // already far past the point where every folded exponent overflows.
+    long long exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) number.exponent_negative = *p++ == '-';
+        if (p == end || !is_digit(*p)) return number;
+        for (; p != end && is_digit(*p); ++p) {
+            if (exponent < 1'000'000) exponent = exponent * 10 + (*p - '0');
+        }
     }
-    out.bytes[out.length] = '\0';
-    if (point_at < end) out.bytes[point_at - begin] = '.';
-    return true;
+    number.exponent = exponent;
+    number.complete = true;
+    number.stop = p;
+    return number;
 }
 
 // Digits accumulate as value = value * 10 + d in double precision, left to
@@ -97,68 +113,29 @@ bool prepare(std::string_view raw, separators seps, prepared_text& out) {
 double accumulate_digits(const unsigned char* begin, const unsigned char* end) {
     double value = 0.0;
     for (const unsigned char* p = begin; p != end; ++p) {
-        if (*p == '.') continue;
+        if (!is_digit(*p)) continue;
         value = value * 10.0;
         value = value + static_cast<double>(*p - '0');
     }
     return value;
 }
 
-}  // namespace
-
-parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    constexpr parse_result invalid{0.0, errc::invalid};
+// The value of a completely read number, or the overflow error.
+parse_result compute_value(const scanned_number& number) {
     constexpr parse_result overflow{0.0, errc::overflow};
+    // 19 digits cannot wrap the 64-bit sum.
+    const bool exact = number.digit_count <= 19 && number.whole <= (std::uint64_t{1} << 53);
+    double value = exact ? static_cast<double>(number.whole) : accumulate_digits(number.mantissa_begin, number.mantissa_end);
 
-    prepared_text prepared;
-    if (!prepare(text, seps, prepared)) return invalid;
-    const unsigned char* p = prepared.bytes;
-    const unsigned char* const end = prepared.bytes + prepared.length;
-
-    // Syntax: [+-] digits [. digits] [(e|E) [+-] digits]. The digits are
-    // also summed in an integer: while the sum stays at or below 2^53, so
-    // does every step of the accumulation in double precision, and each of
-    // those steps is then exact.
-    bool mantissa_negative = false;
-    if (*p == '+' || *p == '-') mantissa_negative = *p++ == '-';
-    const unsigned char* const mantissa_begin = p;
-    std::uint64_t whole = 0;
-    for (; is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-    const std::size_t integer_digits = static_cast<std::size_t>(p - mantissa_begin);
-    std::size_t fraction_digits = 0;
-    if (*p == '.') {
-        const unsigned char* const fraction_begin = ++p;
-        for (; is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-        fraction_digits = static_cast<std::size_t>(p - fraction_begin);
-    }
-    if (integer_digits + fraction_digits == 0) return invalid;
-    // 19 digits cannot wrap a 64-bit sum.
-    const bool exact = integer_digits + fraction_digits <= 19 && whole <= (std::uint64_t{1} << 53);
-    double value = exact ? static_cast<double>(whole) : accumulate_digits(mantissa_begin, p);
-
-    // The exponent counts at its full value; anything from 10^6 on is
-    // already far past the point where every folded exponent overflows.
-    long long exponent = 0;
-    bool exponent_negative = false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-') exponent_negative = *p++ == '-';
-        if (!is_digit(*p)) return invalid;
-        for (; is_digit(*p); ++p) {
-            if (exponent < 1'000'000) exponent = exponent * 10 + (*p - '0');
-        }
-    }
-    const bool ends_at_text_end = p == end;
-
-    const long long fraction_count = static_cast<long long>(fraction_digits);
-    bool divide = exponent_negative;
-    long long n = exponent_negative ? exponent + fraction_count : exponent - fraction_count;
+    const long long fraction_count = static_cast<long long>(number.fraction_digits);
+    bool divide = number.exponent_negative;
+    long long n = number.exponent_negative ? number.exponent + fraction_count : number.exponent - fraction_count;
     if (n < 0) {
         divide = true;
         n = -n;
     }
 
-    if (mantissa_negative) value = value * -1.0;
+    if (number.mantissa_negative) value = value * -1.0;
 
     if (n >= overflowing_exponent) return overflow;
     auto apply_power = [&](int k) {
@@ -176,9 +153,89 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
     // n <= 308 here, the largest power that stays finite; 10^0 = 1 changes
     // no value.
     if (n != 0 && !apply_power(static_cast<int>(n))) return overflow;
-
-    if (!ends_at_text_end) return invalid;
     return {value, errc::ok};
+}
+
+// A text with separators of any bytes: the rules on the raw text, then a
+// copy with the first decimal separator replaced by ".", which the syntax
+// reads. Every rejection here is the same conversion error, so their order
+// does not matter, and a text too long after trimming needs no more look.
+struct prepared_text {
+    unsigned char bytes[max_trimmed_length];
+    std::size_t length;
+};
+
+bool prepare(std::string_view raw, separators seps, prepared_text& out) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    const std::size_t size = raw.size();
+    const auto decimal = static_cast<unsigned char>(seps.decimal);
+    const auto thousands = static_cast<unsigned char>(seps.thousands);
+    const bool thousands_rejected = thousands != decimal;
+
+    // A decimal separator of 0..32 is read as "." where it first occurs,
+    // which ends the trimming there.
+    std::size_t point_at = size;
+    if (trimmable(decimal) && size != 0) {
+        if (const void* first = std::memchr(bytes, decimal, size))
+            point_at = static_cast<std::size_t>(static_cast<const unsigned char*>(first) - bytes);
+    }
+    auto trimmed_away = [&](std::size_t i) { return trimmable(bytes[i]) && i != point_at; };
+    std::size_t begin = 0;
+    std::size_t end = size;
+    while (begin < end && trimmed_away(begin)) ++begin;
+    while (end > begin && trimmed_away(end - 1)) --end;
+    if (end - begin > max_trimmed_length) return false;
+
+    // Of the separator rules, only a thousands separator of 0..32 can
+    // apply to the bytes that were trimmed away.
+    if (thousands_rejected && trimmable(thousands) && size != 0 && std::memchr(bytes, thousands, size)) return false;
+    const int rejected_thousands = thousands_rejected ? thousands : -1;
+    const int rejected_point = decimal != '.' ? '.' : -1;
+    out.length = end - begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        const unsigned char c = bytes[i];
+        if (c == rejected_thousands || c == rejected_point) return false;
+        if (c == decimal && point_at == size) point_at = i;
+        out.bytes[i - begin] = c;
+    }
+    if (point_at < end) out.bytes[point_at - begin] = '.';
+    return true;
+}
+
+}  // namespace
+
+parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
+    constexpr parse_result invalid{0.0, errc::invalid};
+    const auto decimal = static_cast<unsigned char>(seps.decimal);
+    const auto thousands = static_cast<unsigned char>(seps.thousands);
+
+    scanned_number number;
+    const unsigned char* end = nullptr;
+    prepared_text prepared;
+    if (plain_separator(decimal) && plain_separator(thousands)) {
+        // The first decimal separator can only stand where the syntax
+        // expects the point, and a byte that breaks a separator rule stops
+        // the reading; the rules need a look only at what is left then.
+        const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+        end = begin + text.size();
+        while (begin != end && trimmable(*begin)) ++begin;
+        while (end != begin && trimmable(end[-1])) --end;
+        if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid;
+        number = scan(begin, end, decimal);
+        if (!number.complete) return invalid;
+        for (const unsigned char* rest = number.stop; rest != end; ++rest) {
+            if ((*rest == thousands && thousands != decimal) || (*rest == '.' && decimal != '.')) return invalid;
+        }
+    } else {
+        if (!prepare(text, seps, prepared)) return invalid;
+        end = prepared.bytes + prepared.length;
+        number = scan(prepared.bytes, end, '.');
+        if (!number.complete) return invalid;
+    }
+
+    const parse_result result = compute_value(number);
+    if (result.ec == errc::ok && number.stop != end) return invalid;
+    return result;
 }
 
 narrow_result narrow_to_float(double value) noexcept {
