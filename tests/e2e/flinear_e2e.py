@@ -11,6 +11,7 @@ manager, so the focus is given back explicitly after a dialog closes.
 import ctypes
 import ctypes.util
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -39,21 +40,39 @@ class Display:
     """An Xvfb server of our own."""
 
     def __init__(self):
+        # A random display number of our own: one that another run's server
+        # has just given up could still lose its socket to that server's exit.
+        for _ in range(20):
+            self.server, number = self.start_server(random.randrange(100, 30000))
+            if number is not None:
+                break
+        else:
+            raise Failure("no Xvfb could be started")
+        self.name = ":" + number
+        self.runtime_dir = tempfile.mkdtemp(prefix="flinear-e2e-")
+
+    @staticmethod
+    def start_server(number):
+        """The server and its display number, or None when the number is taken."""
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        server = subprocess.Popen(
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        number = b""
+        reported = b""
         deadline = time.monotonic() + TIMEOUT
-        while not number.endswith(b"\n"):
-            check(time.monotonic() < deadline, "Xvfb did not start")
+        while not reported.endswith(b"\n") and time.monotonic() < deadline:
             chunk = os.read(read_end, 16)
-            check(chunk, "Xvfb ended before it named its display")
-            number += chunk
+            if not chunk:
+                break
+            reported += chunk
         os.close(read_end)
-        self.name = ":" + number.decode().strip()
-        self.runtime_dir = tempfile.mkdtemp(prefix="flinear-e2e-")
+        if reported.endswith(b"\n"):
+            return server, reported.decode().strip()
+        server.kill()
+        server.wait()
+        return server, None
 
     def env(self, **extra):
         env = dict(os.environ)
