@@ -214,12 +214,19 @@ std::unique_ptr<Control> make_control(Form& form, const FormNode& node, const No
     applier.fail(node.line, "unknown control kind " + node.kind);
 }
 
+// Left, Top, Width and Height, which windows and controls share.
+bool apply_bounds(Bounds& bounds, const NodeApplier& applier, std::string_view key) {
+    if (key == "Left") bounds.left = applier.integer();
+    else if (key == "Top") bounds.top = applier.integer();
+    else if (key == "Width") bounds.width = applier.size();
+    else if (key == "Height") bounds.height = applier.size();
+    else return false;
+    return true;
+}
+
 bool apply_common(Control& control, const NodeApplier& applier, std::string_view key) {
-    if (key == "Left") control.bounds.left = applier.integer();
-    else if (key == "Top") control.bounds.top = applier.integer();
-    else if (key == "Width") control.bounds.width = applier.size();
-    else if (key == "Height") control.bounds.height = applier.size();
-    else if (key == "TabOrder") control.tab_order = applier.size();
+    if (apply_bounds(control.bounds, applier, key)) return true;
+    if (key == "TabOrder") control.tab_order = applier.size();
     else if (key == "Font.Name") control.font.name = applier.string();
     else if (key == "Font.Height") control.font.height = applier.integer();
     else if (key == "Font.Color") control.font.color = applier.color();
@@ -283,11 +290,8 @@ void apply_form_description(std::string_view description, std::string_view resou
                                          std::string(form_class.name));
     form.name = root.name;
     form_applier.each([&](std::string_view key) {
-        if (key == "Left") form.bounds.left = form_applier.integer();
-        else if (key == "Top") form.bounds.top = form_applier.integer();
-        else if (key == "Width") form.bounds.width = form_applier.size();
-        else if (key == "Height") form.bounds.height = form_applier.size();
-        else if (key == "Caption") form.caption = form_applier.string();
+        if (apply_bounds(form.bounds, form_applier, key)) return true;
+        if (key == "Caption") form.caption = form_applier.string();
         else if (key == "ClientWidth") form.client_width = form_applier.size();
         else if (key == "ClientHeight") form.client_height = form_applier.size();
         else if (key == "LibVersion") form.lib_version = form_applier.string();
