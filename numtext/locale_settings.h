@@ -10,7 +10,8 @@ namespace numtext {
 
 // Reads the separators from the user's regional settings. On Windows from
 // the user's default locale (customisations included); elsewhere from the
-// locale that LC_ALL, LC_NUMERIC and LANG select for numbers. A setting that
+// locale that setlocale(LC_ALL, "") would select, which is the C locale
+// when the environment names one that is not installed. A setting that
 // cannot be had, or has no Windows-1252 byte, gives the default separator.
 // Leaves the process's own locale untouched.
 separators load_locale_separators();

@@ -28,11 +28,11 @@
 //   format_number(-0.004f, 2, de)             -> "0,00"
 //   format_number(3.4028235e38f, 2, de)       -> "3,402823466E+38"
 //
-// No function here throws, allocates except where it returns a std::string,
-// or raises a floating-point exception flag other than inexact and
-// underflow; in particular none of them can trap when overflow, division by
-// zero or invalid operations are unmasked. The running time is linear in
-// the length of the text.
+// Only the functions that return a std::string allocate (and may throw
+// std::bad_alloc). No function raises a floating-point exception flag other
+// than inexact and underflow, so none of them traps where overflow,
+// division by zero or invalid operations are unmasked. The running time is
+// linear in the length of the text.
 #pragma once
 
 #include <cstddef>
