@@ -17,15 +17,6 @@ namespace ui::qt {
 
 namespace {
 
-QString from_utf8(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-std::string to_utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 // The keypad flag tells where a key sits, not a modifier the user holds.
 Qt::KeyboardModifiers held_modifiers(const QKeyEvent* event) {
     return event->modifiers() & ~Qt::KeypadModifier;
@@ -34,6 +25,15 @@ Qt::KeyboardModifiers held_modifiers(const QKeyEvent* event) {
 bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
+
+QString from_utf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string to_utf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 QFont control_font(const ui::Control& control) {
     QFont font;

@@ -9,7 +9,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
 namespace ui::qt {
+
+// Texts cross between the component layer (UTF-8) and Qt (UTF-16) here.
+QString from_utf8(std::string_view utf8);
+std::string to_utf8(const QString& text);
 
 // A top-level window; each control is a child widget named after it.
 class FormWindow : public QWidget, public ui::FormPeer {

@@ -10,14 +10,6 @@
 
 namespace ui::qt {
 
-namespace {
-
-QString from_utf8(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-}  // namespace
-
 void disable_dpi_scaling() {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCALE_FACTOR");
@@ -63,8 +55,7 @@ std::optional<std::string> QtPlatform::find_resource(std::string_view resource_n
 }
 
 std::string QtPlatform::executable_path() const {
-    const QByteArray path = QCoreApplication::applicationFilePath().toUtf8();
-    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+    return to_utf8(QCoreApplication::applicationFilePath());
 }
 
 QIcon QtPlatform::application_icon() const {
