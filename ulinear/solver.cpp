@@ -13,12 +13,6 @@ std::variant<float, Error> convert_coefficient(std::string_view text, numtext::s
     return narrowed.value;
 }
 
-float read_coefficient(std::string_view text, numtext::separators seps) {
-    auto converted = convert_coefficient(text, seps);
-    if (auto* error = std::get_if<Error>(&converted)) throw std::move(*error);
-    return std::get<float>(converted);
-}
-
 std::variant<Coefficients, Error> WERTUEBERGABE(std::string_view a_text, std::string_view b_text,
                                                 numtext::separators seps) {
     auto a = convert_coefficient(a_text, seps);

@@ -29,9 +29,6 @@ struct Coefficients {
 // callers use this form: returning an error costs far less than raising it.
 std::variant<float, Error> convert_coefficient(std::string_view text, numtext::separators seps);
 
-// The same, raising the error.
-float read_coefficient(std::string_view text, numtext::separators seps);
-
 // Value transfer: `a_text` is converted completely before `b_text` is
 // looked at, so of two bad texts only a's error is returned.
 std::variant<Coefficients, Error> WERTUEBERGABE(std::string_view a_text, std::string_view b_text,
