@@ -1,5 +1,6 @@
 #include "app/errors.h"
 #include "app/fpenv.h"
+#include "trapping_test.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,10 @@
 namespace flinear {
 namespace {
 
-// The settings of a fresh process, restored after each test so that the
-// test framework itself never runs with trapping enabled.
-constexpr std::uint32_t default_sse_control_status = 0x1F80;
 // Bit 6 of the x87 control word is reserved and may read back as set.
 constexpr int x87_reserved_bit = 0x40;
 
-class FaultConversion : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fpenv::install_fault_conversion();
-        fpenv::load_settings();
-    }
-    void TearDown() override {
-        const std::uint32_t relaxed = default_sse_control_status;
-        __asm__ volatile("ldmxcsr %0" : : "m"(relaxed));
-    }
-};
+using FaultConversion = TrappingTest;
 
 // Opaque to the optimiser, so the operations happen at run time.
 template <typename T>

@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/fpenv.h"
+#include "trapping_test.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@ namespace {
 constexpr numtext::separators german{',', '.'};
 constexpr numtext::separators english{'.', ','};
 
-class Calculate : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fpenv::install_fault_conversion();
-        fpenv::load_settings();
-    }
-    void TearDown() override {
-        const std::uint32_t relaxed = 0x1F80;
-        __asm__ volatile("ldmxcsr %0" : : "m"(relaxed));
-    }
-};
+using Calculate = TrappingTest;
 
 struct Raised {
     ErrorKind kind;
