@@ -17,9 +17,12 @@ import time
 
 
 def start_xvfb():
+    # -noreset: each measured program is the server's only client, and a
+    # server that resets when its last client leaves refuses the next one
+    # that connects during the reset.
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

@@ -37,7 +37,14 @@ def check(condition, message):
 
 
 class Display:
-    """An Xvfb server of our own."""
+    """An Xvfb server of our own.
+
+    It runs with -noreset: by default an X server resets itself whenever its
+    last client disconnects, and refuses connections during the reset. A
+    short-lived client such as xdotool, polling for the window while the
+    program is still starting, would otherwise leave the program unable to
+    connect.
+    """
 
     def __init__(self):
         # A random display number of our own: one that another run's server
@@ -57,7 +64,7 @@ class Display:
         read_end, write_end = os.pipe()
         server = subprocess.Popen(
             ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         reported = b""
