@@ -1,8 +1,8 @@
 // flinear-cli: the solver, the coefficient conversion and the result
 // formatting from a terminal or a script.
-#include "app/errors.h"
-#include "app/fpenv.h"
-#include "numtext/locale_settings.h"
+#include "runtime/errors.h"
+#include "runtime/fpenv.h"
+#include "runtime/locale_settings.h"
 #include "numtext/numtext.h"
 #include "ulinear/solver.h"
 
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     if (operands.empty()) return misuse("no command given");
 
     numtext::separators seps = numtext::default_separators;
-    if (!decimal_option || !thousands_option) seps = numtext::load_locale_separators();
+    if (!decimal_option || !thousands_option) seps = flinear::load_locale_separators();
     if (decimal_option) seps.decimal = *decimal_option;
     if (thousands_option) seps.thousands = *thousands_option;
 

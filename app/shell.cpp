@@ -1,7 +1,7 @@
 #include "shell.h"
 
-#include "fpenv.h"
-#include "numtext/locale_settings.h"
+#include "runtime/fpenv.h"
+#include "runtime/locale_settings.h"
 #include "ui/qt/qt_platform.h"
 #include "ulinear/tflinear.h"
 
@@ -10,7 +10,7 @@ namespace flinear {
 int run_shell(int& argc, char** argv, const ShellOptions& options) {
     fpenv::install_fault_conversion();
     fpenv::load_settings();
-    Tflinear::number_settings = numtext::load_locale_separators();
+    Tflinear::number_settings = load_locale_separators();
 
     ui::qt::disable_dpi_scaling();
     ui::qt::QtApplication toolkit(argc, argv);

@@ -1,5 +1,5 @@
-#include "app/errors.h"
-#include "app/fpenv.h"
+#include "runtime/errors.h"
+#include "runtime/fpenv.h"
 #include "trapping_test.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <limits>
 
@@ -94,13 +93,21 @@ TEST_F(FaultConversion, LetsUnderflowAndInexactResultsPass) {
 }
 
 TEST(FaultErrorKind, MapsEachFaultToItsKind) {
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTDIV), ErrorKind::DivisionByZero);
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_INTDIV), ErrorKind::DivisionByZero);
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTOVF), ErrorKind::ArithmeticOverflow);
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTUND), ErrorKind::Underflow);
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTINV), ErrorKind::InvalidOperation);
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_FLTRES), ErrorKind::InvalidOperation);
-    EXPECT_EQ(fpenv::fault_error_kind(FPE_INTOVF), std::nullopt);
+    using fpenv::Fault;
+    const struct {
+        Fault fault;
+        ErrorKind kind;
+    } cases[] = {
+        {Fault::DivisionByZero, ErrorKind::DivisionByZero},
+        {Fault::IntegerDivisionByZero, ErrorKind::DivisionByZero},
+        {Fault::Overflow, ErrorKind::ArithmeticOverflow},
+        {Fault::Underflow, ErrorKind::Underflow},
+        {Fault::DenormalOperand, ErrorKind::Underflow},
+        {Fault::InvalidOperation, ErrorKind::InvalidOperation},
+        {Fault::InexactResult, ErrorKind::InvalidOperation},
+        {Fault::StackCheck, ErrorKind::InvalidOperation},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fpenv::error_kind_for(c.fault), c.kind) << static_cast<int>(c.fault);
 }
 
 TEST(Error, HoldsTheStandardMessages) {

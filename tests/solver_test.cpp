@@ -1,7 +1,7 @@
 #include "ulinear/solver.h"
 
-#include "app/errors.h"
-#include "app/fpenv.h"
+#include "runtime/errors.h"
+#include "runtime/fpenv.h"
 #include "trapping_test.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,10 @@
 // and fault conversion in force.
 #pragma once
 
-#include "app/fpenv.h"
+#include "runtime/fpenv.h"
+#include "runtime/fpu_registers.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
 
 namespace flinear {
 
@@ -19,8 +18,7 @@ protected:
     // The settings of a fresh process, restored after each test so that the
     // test framework itself never runs with trapping enabled.
     void TearDown() override {
-        const std::uint32_t default_sse_control_status = 0x1F80;
-        __asm__ volatile("ldmxcsr %0" : : "m"(default_sse_control_status));
+        fpu::set_sse_control_status(0x1F80);
     }
 };
 

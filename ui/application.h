@@ -3,7 +3,7 @@
 // windowing toolkit does is behind Platform; this part holds the rules.
 #pragma once
 
-#include "app/errors.h"
+#include "runtime/errors.h"
 #include "controls.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include "app/errors.h"
+#include "runtime/errors.h"
 #include "application.h"
 #include "form_description.h"
 

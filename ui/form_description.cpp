@@ -1,6 +1,6 @@
 #include "form_description.h"
 
-#include "app/errors.h"
+#include "runtime/errors.h"
 
 #include <charconv>
 #include <limits>

@@ -9,7 +9,7 @@
 // conversion installed (as every entry point of the program does).
 #pragma once
 
-#include "app/errors.h"
+#include "runtime/errors.h"
 #include "numtext/numtext.h"
 
 #include <string>

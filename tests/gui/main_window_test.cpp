@@ -1,7 +1,7 @@
 // The main window realised on Qt, driven by real key and mouse events on
 // the offscreen platform: layout, focus and keyboard rules, the calculate
 // command and the error dialog answered with OK.
-#include "app/fpenv.h"
+#include "runtime/fpenv.h"
 #include "ui/application.h"
 #include "ui/error_text.h"
 #include "ui/qt/qt_platform.h"

@@ -8,7 +8,7 @@
 //   error-in-dialog                        raise a second error while the
 //                                          dialog is open
 //   close-button | close-box | alt-c       end the program from the window
-#include "app/errors.h"
+#include "runtime/errors.h"
 #include "app/shell.h"
 #include "ui/qt/qt_platform.h"
 

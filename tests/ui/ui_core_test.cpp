@@ -1,7 +1,7 @@
 // The toolkit-neutral component layer: message texts, application title,
 // form descriptions, the close-kind button, and the error reporting rules
 // of the application object, against a recording platform.
-#include "app/errors.h"
+#include "runtime/errors.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/error_text.h"
