@@ -2,24 +2,23 @@
 
 #include "runtime/fpenv.h"
 #include "runtime/locale_settings.h"
-#include "ui/qt/qt_platform.h"
+#include "ui/toolkit.h"
 #include "ulinear/tflinear.h"
 
 namespace flinear {
 
 int run_shell(int& argc, char** argv, const ShellOptions& options) {
+    // The fault conversion first: from here on every trap is an error.
     fpenv::install_fault_conversion();
     fpenv::load_settings();
     Tflinear::number_settings = load_locale_separators();
 
-    ui::qt::disable_dpi_scaling();
-    ui::qt::QtApplication toolkit(argc, argv);
-    ui::qt::QtPlatform platform(QString::fromStdString(options.resource_prefix));
-    ui::Application application(platform);
-    toolkit.set_error_trap(&application);
+    const std::unique_ptr<ui::Toolkit> toolkit = ui::start_toolkit(argc, argv, {options.resource_prefix});
+    ui::Application application(toolkit->platform());
+    toolkit->set_error_trap(&application);
     if (options.toolkit_ready) options.toolkit_ready();
     const int exit_code = application.execute([](ui::Application& app) { app.create_form(flinear); });
-    toolkit.set_error_trap(nullptr);
+    toolkit->set_error_trap(nullptr);
     return exit_code;
 }
 

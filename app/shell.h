@@ -8,9 +8,9 @@
 namespace flinear {
 
 struct ShellOptions {
-    // Where the form descriptions and pictures are found; the program's own
-    // resources are under ":/".
-    std::string resource_prefix = ":/";
+    // Where the form descriptions and pictures are found, in the toolkit's
+    // notation; empty for the program's own resources.
+    std::string resource_prefix;
     // Runs once the toolkit exists, before the application starts; lets a
     // test drive the program from its event loop. The program sets none.
     std::function<void()> toolkit_ready;

@@ -49,7 +49,7 @@ void Application::load_form(Form& form, const FormClass& form_class) {
     const std::optional<std::string> description = platform_.find_resource(resource);
     if (!description) throw flinear::Error(flinear::ErrorKind::Form, missing_form_message(form_class.name));
     apply_form_description(*description, resource, form_class, form);
-    platform_.realize(form);
+    form.attach(platform_.realize(form));
 }
 
 void Application::adopt(std::unique_ptr<Form> form) {
@@ -58,7 +58,7 @@ void Application::adopt(std::unique_ptr<Form> form) {
 }
 
 void Application::run() {
-    if (show_main_form_ && main_form_) platform_.show(*main_form_);
+    if (show_main_form_ && main_form_) main_form_->show();
     if (!terminated_) platform_.run_event_loop();
 }
 
@@ -69,7 +69,7 @@ void Application::terminate() {
 
 void Application::destroy_forms() noexcept {
     while (!forms_.empty()) {
-        platform_.destroy(*forms_.back());
+        forms_.back()->release_peer();
         if (forms_.back().get() == main_form_) main_form_ = nullptr;
         forms_.pop_back();
     }
@@ -106,7 +106,7 @@ void Application::show_error_dialog(std::string_view message) {
     if (no_more_messages_) return;
     const std::string shown = dialog_message(message);
     if (terminated_ || !initialized_) return;
-    if (platform_.show_error_dialog(title(), elided_for_display(dialog_text(shown))) == DialogAnswer::Ok) return;
+    if (platform_.show_error_dialog(title(), elided_for_display(dialog_text(shown)), main_form_) == DialogAnswer::Ok) return;
     no_more_messages_ = true;
     process_state().halting = true;
     platform_.end_process(exit_normal);

@@ -33,19 +33,20 @@ public:
     // Starts the windowing layer: taskbar entry with the application title
     // and the application icon.
     virtual void start_windowing(const std::string& title) = 0;
-    // Creates the toolkit's window and controls for a form, still hidden.
-    virtual void realize(Form& form) = 0;
-    virtual void show(Form& form) = 0;
+    // Creates the toolkit's window and controls for a form, still hidden;
+    // the form owns what it returns.
+    virtual std::unique_ptr<FormPeer> realize(Form& form) = 0;
     // Runs until quit_event_loop(); returns normally.
     virtual void run_event_loop() = 0;
     virtual void quit_event_loop() = 0;
-    virtual void destroy(Form& form) noexcept = 0;
 
     virtual void cancel_mouse_capture() = 0;
     // Shows the error dialog modally, with every other window disabled, and
     // gives activation and focus back afterwards. `text` breaks lines with
-    // CR LF.
-    virtual DialogAnswer show_error_dialog(const std::string& title, const std::string& text) = 0;
+    // CR LF. Its parent: the active window, else `main_form`'s window (none
+    // while it is being created), else the application's.
+    virtual DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
+                                           const Form* main_form) = 0;
 
     // Ends the process at once; never returns.
     [[noreturn]] virtual void end_process(int exit_code) = 0;

@@ -30,6 +30,11 @@ void Control::set_text(std::string_view utf8) {
     else stored_text_.assign(utf8);
 }
 
+void Control::attach(ControlPeer* peer) {
+    if (peer_ && peer_ != peer) stored_text_ = peer_->utf8_text();
+    peer_ = peer;
+}
+
 void Button::press() {
     owner().application().guard([this] { click(); });
 }
@@ -85,6 +90,16 @@ std::vector<Control*> Form::tab_chain() const {
     std::stable_sort(chain.begin(), chain.end(),
                      [](const Control* l, const Control* r) { return l->tab_order < r->tab_order; });
     return chain;
+}
+
+void Form::show() {
+    if (peer_) peer_->show_window();
+}
+
+void Form::release_peer() {
+    if (!peer_) return;
+    for (const auto& control : controls_) control->attach(nullptr);
+    peer_.reset();
 }
 
 void Form::close() {

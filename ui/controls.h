@@ -80,7 +80,8 @@ public:
     std::string text() const;
     void set_text(std::string_view utf8);
 
-    void attach(ControlPeer* peer) noexcept { peer_ = peer; }
+    // Detaching keeps the peer's last text as the stored one.
+    void attach(ControlPeer* peer);
 
 private:
     Form& owner_;
@@ -145,17 +146,20 @@ public:
 std::string_view standard_caption(BitBtnKind kind) noexcept;
 std::string_view standard_glyph(BitBtnKind kind) noexcept;
 
-// What the toolkit realises of a window.
+// What the toolkit realises of a window. The window owns it; destroying
+// it destroys the toolkit's window and controls.
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
+    virtual void show_window() = 0;
     virtual void hide_window() = 0;
 };
 
 class Form {
 public:
     explicit Form(Application& application) : application_(application) {}
-    virtual ~Form() = default;
+    // The toolkit's window goes before the controls that it draws.
+    virtual ~Form() { release_peer(); }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
@@ -182,12 +186,20 @@ public:
     // window, ends the application.
     void close();
 
-    void attach(FormPeer* peer) noexcept { peer_ = peer; }
+    // Shows the realised window; nothing without one.
+    void show();
+
+    // Takes the toolkit's window, whose controls are attached already; a
+    // window is realised once.
+    void attach(std::unique_ptr<FormPeer> peer) noexcept { peer_ = std::move(peer); }
+    FormPeer* peer() const noexcept { return peer_.get(); }
+    // Destroys the toolkit's window; the controls keep their last texts.
+    void release_peer();
 
 private:
     Application& application_;
     std::vector<std::unique_ptr<Control>> controls_;
-    FormPeer* peer_ = nullptr;
+    std::unique_ptr<FormPeer> peer_;
 };
 
 // The published part of a window class: the controls bound to fields by

@@ -103,7 +103,7 @@ private slots:
         app_->initialize();
         app_->create_form(flinear::flinear);
         QVERIFY(flinear::flinear);
-        platform_->show(*flinear::flinear);
+        flinear::flinear->show();
         QVERIFY(QTest::qWaitForWindowActive(window()));
     }
 

@@ -6,12 +6,15 @@
 #include "ui/controls.h"
 #include "ui/error_text.h"
 #include "ui/form_description.h"
+#include "ui/layout.h"
 #include "ulinear/tflinear.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -207,11 +210,33 @@ struct ProcessEnded {
     int exit_code;
 };
 
+// A toolkit window that writes what happens to it into a shared log.
+class LoggingPeer : public ui::FormPeer {
+public:
+    LoggingPeer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~LoggingPeer() override { log_.push_back("destroy " + name_); }
+    void show_window() override { log_.push_back("show " + name_); }
+    void hide_window() override { log_.push_back("hide " + name_); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+// A toolkit control that holds its text.
+class TextPeer : public ui::ControlPeer {
+public:
+    std::string text;
+    std::string utf8_text() const override { return text; }
+    void set_utf8_text(std::string_view utf8) override { text.assign(utf8); }
+};
+
 class RecordingPlatform : public ui::Platform {
 public:
     std::map<std::string, std::string, std::less<>> resources;
     std::vector<std::pair<std::string, std::string>> dialogs;  // title, text
     std::vector<ui::DialogAnswer> answers;                     // consumed in order
+    std::vector<const ui::Form*> dialog_main_forms;            // the main form of each dialog
     std::function<void()> while_dialog_open;
     int event_loops = 0;
     int quits = 0;
@@ -224,14 +249,20 @@ public:
     }
     std::string executable_path() const override { return "C:\\Tools\\rechner.neu.exe"; }
     void start_windowing(const std::string&) override {}
-    void realize(ui::Form&) override {}
-    void show(ui::Form&) override {}
+    std::vector<std::string> peer_log;  // empty: realize gives no toolkit window
+    bool log_peers = false;
+    std::unique_ptr<ui::FormPeer> realize(ui::Form& form) override {
+        if (!log_peers) return nullptr;
+        peer_log.push_back("realize " + form.name);
+        return std::make_unique<LoggingPeer>(peer_log, form.name);
+    }
     void run_event_loop() override { ++event_loops; }
     void quit_event_loop() override { ++quits; }
-    void destroy(ui::Form&) noexcept override {}
     void cancel_mouse_capture() override { ++captures_cancelled; }
-    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text) override {
+    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
+                                       const ui::Form* main_form) override {
         dialogs.emplace_back(title, text);
+        dialog_main_forms.push_back(main_form);
         if (while_dialog_open) while_dialog_open();
         if (answers.empty()) return ui::DialogAnswer::Ok;
         const ui::DialogAnswer answer = answers.front();
@@ -372,6 +403,78 @@ TEST_F(Reporting, NormalRunEndsWithZero) {
     EXPECT_EQ(app.execute([&](ui::Application& a) { a.create_form(instance); }), 0);
     EXPECT_EQ(platform.event_loops, 1);
     EXPECT_TRUE(platform.dialogs.empty());
+}
+
+TEST_F(Reporting, TheDialogIsToldTheMainWindowOnceThereIsOne) {
+    ui::Application app(platform);
+    app.initialize();
+    app.guard([] { throw Error(ErrorKind::ArithmeticOverflow); });
+    platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+    flinear::Tflinear* instance = nullptr;
+    app.create_form(instance);
+    app.guard([] { throw Error(ErrorKind::ArithmeticOverflow); });
+    const std::vector<const ui::Form*> expected{nullptr, instance};
+    EXPECT_EQ(platform.dialog_main_forms, expected);
+}
+
+// -------------------------------------------------- the toolkit's windows
+
+class ToolkitWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::process_state() = {};
+        platform.log_peers = true;
+        platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+    }
+    RecordingPlatform platform;
+};
+
+TEST_F(ToolkitWindows, TheWindowIsRealisedShownAndDestroyedOnceThroughItsForm) {
+    const std::vector<std::string> expected{"realize flinear", "show flinear", "destroy flinear"};
+    {
+        ui::Application app(platform);
+        flinear::Tflinear* instance = nullptr;
+        EXPECT_EQ(app.execute([&](ui::Application& a) {
+            a.create_form(instance);
+            ASSERT_NE(instance, nullptr);
+            EXPECT_NE(instance->peer(), nullptr);
+        }), 0);
+        // The exit sequence inside execute destroys the window.
+        EXPECT_EQ(platform.peer_log, expected);
+    }
+    // Nothing destroys it a second time.
+    EXPECT_EQ(platform.peer_log, expected);
+}
+
+TEST_F(ToolkitWindows, AWindowThatIsNotTheMainWindowIsHiddenByItsClose) {
+    ui::Application app(platform);
+    flinear::Tflinear* main_window = nullptr;
+    flinear::Tflinear* second = nullptr;
+    app.create_form(main_window);
+    app.create_form(second);
+    second->close();
+    EXPECT_FALSE(app.terminated());
+    EXPECT_EQ(platform.peer_log.back(), "hide flinear");
+    main_window->close();
+    EXPECT_TRUE(app.terminated());
+}
+
+TEST_F(ToolkitWindows, ReleasingTheWindowKeepsTheLastTextsOfTheControls) {
+    ui::Application app(platform);
+    flinear::Tflinear* form = nullptr;
+    app.create_form(form);
+    TextPeer field;
+    field.text = "0";
+    form->e_a->attach(&field);
+    form->e_a->set_text("12,5");
+    EXPECT_EQ(field.text, "12,5");
+    form->release_peer();
+    EXPECT_EQ(form->peer(), nullptr);
+    EXPECT_EQ(platform.peer_log.back(), "destroy flinear");
+    field.text = "changed after release";
+    EXPECT_EQ(form->e_a->text(), "12,5");
+    form->show();  // without a toolkit window: nothing
+    EXPECT_EQ(platform.peer_log.back(), "destroy flinear");
 }
 
 // ------------------------------------------------ applying descriptions
@@ -562,5 +665,171 @@ TEST_F(CloseButton, CalculateRunsTheBoundMethod) {
     EXPECT_EQ(form->e_ergebnis->text(), "1.000,00");
     EXPECT_FALSE(app.terminated());
 }
+
+// ------------------------------------------------ layout and keyboard rules
+
+// Text sizes of a made-up font: every character 8 pixels wide, a line 3
+// pixels higher than the font's character height. Records what it measured.
+class FakeMeasure : public ui::TextMeasure {
+public:
+    mutable std::vector<std::string> measured;
+    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override {
+        measured.emplace_back(utf8);
+        int characters = 0;
+        for (const char byte : utf8)
+            if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
+        return {8 * characters, std::abs(control.font.height) + 3};
+    }
+};
+
+class LayoutRules : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::process_state() = {};
+        platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+        app.create_form(form);
+    }
+    ui::Control& control(std::string_view name) const {
+        ui::Control* found = form->find_control(name);
+        if (!found) throw std::runtime_error("no control " + std::string(name));
+        return *found;
+    }
+    RecordingPlatform platform;
+    ui::Application app{platform};
+    flinear::Tflinear* form = nullptr;
+    FakeMeasure measure;
+};
+
+struct PlacedCase {
+    const char* control;
+    ui::Bounds bounds;
+};
+
+class ControlPlacement : public LayoutRules, public testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(ControlPlacement, FollowsTheStoredValuesAndTheSizingRules) {
+    EXPECT_EQ(ui::control_bounds(control(GetParam().control), measure), GetParam().bounds);
+}
+
+// Label1 wraps and keeps its size; Label2 and Label3 take the size of
+// their caption (35 and 9 characters, line 22); each edit field is as
+// high as "Fj" plus 8; the buttons keep what is stored.
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, ControlPlacement,
+    testing::Values(PlacedCase{"Label1", {33, 13, 368, 51}}, PlacedCase{"Label2", {32, 88, 280, 22}},
+                    PlacedCase{"Label3", {33, 168, 72, 22}}, PlacedCase{"e_a", {33, 123, 87, 30}},
+                    PlacedCase{"e_b", {138, 123, 88, 30}}, PlacedCase{"e_ergebnis", {32, 200, 367, 30}},
+                    PlacedCase{"b_berechnen", {248, 123, 152, 32}}, PlacedCase{"BitBtn1", {248, 248, 153, 34}}),
+    [](const testing::TestParamInfo<PlacedCase>& param_info) { return std::string(param_info.param.control); });
+
+TEST_F(LayoutRules, AnEditFieldIsAsHighAsFjInItsOwnFontPlusItsBorder) {
+    ui::Control& field = control("e_a");
+    field.font.height = -30;
+    field.bounds.height = 5;
+    field.set_text("a long text that is not measured");
+    measure.measured.clear();
+    EXPECT_EQ(ui::control_bounds(field, measure), (ui::Bounds{33, 123, 87, 33 + 8}));
+    EXPECT_EQ(measure.measured, std::vector<std::string>{"Fj"});
+}
+
+TEST_F(LayoutRules, ALabelSizesItselfOnlyWhenItNeitherWrapsNorHasAutoSizeOff) {
+    auto& label = static_cast<ui::Label&>(control("Label2"));
+    label.word_wrap = true;
+    EXPECT_EQ(ui::control_bounds(label, measure), (ui::Bounds{32, 88, 296, 22}));
+    label.word_wrap = false;
+    label.auto_size = false;
+    EXPECT_EQ(ui::control_bounds(label, measure), (ui::Bounds{32, 88, 296, 22}));
+    label.auto_size = true;
+    label.set_text("\xC3\x96l");  // two characters, three bytes
+    EXPECT_EQ(ui::control_bounds(label, measure), (ui::Bounds{32, 88, 16, 22}));
+}
+
+TEST_F(LayoutRules, TheClientAreaIsTheStoredPositionWithTheClientSize) {
+    EXPECT_EQ(ui::client_area(*form), (ui::Bounds{643, 262, 418, 307}));
+    // The frame's stored size does not count, nor does the screen.
+    form->bounds = {-5000, 9000, 1, 1};
+    form->client_width = 200;
+    form->client_height = 100;
+    EXPECT_EQ(ui::client_area(*form), (ui::Bounds{-5000, 9000, 200, 100}));
+}
+
+TEST_F(LayoutRules, FirstFocusIsTheFirstControlInTabOrder) {
+    EXPECT_EQ(ui::first_focus(*form), form->e_a);
+    form->e_a->tab_order = 7;
+    EXPECT_EQ(ui::first_focus(*form), form->e_b);
+    for (const auto& each : form->controls()) each->tab_order = -1;
+    EXPECT_EQ(ui::first_focus(*form), nullptr);
+    EXPECT_EQ(ui::tab_neighbour(*form, nullptr, true), nullptr);
+}
+
+struct TabCase {
+    const char* from;  // "" for no control
+    bool forward;
+    const char* to;
+};
+
+class TabNavigation : public LayoutRules, public testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabNavigation, MovesAlongTheTabOrderAndWraps) {
+    const TabCase& c = GetParam();
+    const ui::Control* from = *c.from ? &control(c.from) : nullptr;
+    const ui::Control* to = ui::tab_neighbour(*form, from, c.forward);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to->name(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, TabNavigation,
+    testing::Values(TabCase{"e_a", true, "e_b"}, TabCase{"e_b", true, "e_ergebnis"},
+                    TabCase{"e_ergebnis", true, "b_berechnen"}, TabCase{"b_berechnen", true, "BitBtn1"},
+                    TabCase{"BitBtn1", true, "e_a"}, TabCase{"e_a", false, "BitBtn1"},
+                    TabCase{"BitBtn1", false, "b_berechnen"}, TabCase{"e_ergebnis", false, "e_b"},
+                    TabCase{"Label1", true, "e_a"}, TabCase{"Label1", false, "BitBtn1"}, TabCase{"", true, "e_a"},
+                    TabCase{"", false, "BitBtn1"}),
+    [](const testing::TestParamInfo<TabCase>& param_info) {
+        return std::string(*param_info.param.from ? param_info.param.from : "none") +
+               (param_info.param.forward ? "_forward" : "_backward");
+    });
+
+struct AcceleratorCase {
+    const char* name;
+    char letter;
+    ui::KeyModifiers modifiers;
+    const char* focused;  // "" for no control
+    bool presses_close;
+};
+
+class Accelerators : public LayoutRules, public testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(Accelerators, PressTheButtonOnlyWhereTheKeyboardRulesSay) {
+    const AcceleratorCase& c = GetParam();
+    const ui::Control* focused = *c.focused ? &control(c.focused) : nullptr;
+    ui::Button* pressed = ui::accelerator_button(*form, c.letter, c.modifiers, focused);
+    EXPECT_EQ(pressed, c.presses_close ? form->BitBtn1 : nullptr);
+}
+
+constexpr ui::KeyModifiers plain{};
+constexpr ui::KeyModifiers shift{true, false, false};
+constexpr ui::KeyModifiers ctrl{false, true, false};
+constexpr ui::KeyModifiers alt{false, false, true};
+constexpr ui::KeyModifiers ctrl_alt{false, true, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, Accelerators,
+    testing::Values(AcceleratorCase{"alt_c_in_field", 'c', alt, "e_a", true},
+                    AcceleratorCase{"alt_upper_c_in_field", 'C', alt, "e_ergebnis", true},
+                    AcceleratorCase{"alt_c_without_focus", 'c', alt, "", true},
+                    AcceleratorCase{"c_in_field", 'c', plain, "e_b", false},
+                    AcceleratorCase{"c_on_berechnen", 'c', plain, "b_berechnen", true},
+                    AcceleratorCase{"upper_c_on_close", 'C', shift, "BitBtn1", true},
+                    AcceleratorCase{"c_without_focus", 'c', plain, "", false},
+                    AcceleratorCase{"c_on_label", 'c', plain, "Label1", false},
+                    AcceleratorCase{"ctrl_c_on_button", 'c', ctrl, "b_berechnen", false},
+                    AcceleratorCase{"ctrl_alt_c_in_field", 'c', ctrl_alt, "e_a", false},
+                    AcceleratorCase{"alt_b_has_no_button", 'b', alt, "e_a", false},
+                    AcceleratorCase{"o_on_button", 'o', plain, "b_berechnen", false},
+                    AcceleratorCase{"alt_ampersand", '&', alt, "e_a", false},
+                    AcceleratorCase{"alt_non_ascii_byte", '\xE7', alt, "e_a", false}),
+    [](const testing::TestParamInfo<AcceleratorCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

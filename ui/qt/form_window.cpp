@@ -1,6 +1,7 @@
 #include "form_window.h"
 
 #include "ui/application.h"
+#include "ui/layout.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -57,20 +58,16 @@ int text_line_height(const QFont& font) {
     return static_cast<int>(std::ceil(metrics.ascent()) + std::round(metrics.descent()));
 }
 
-FormWindow::FormWindow(ui::Form& form) : form_(form) { form_.attach(this); }
+ui::Size QtTextMeasure::text_size(const ui::Control& control, std::string_view utf8) const {
+    const QFont font = control_font(control);
+    return {QFontMetrics(font).horizontalAdvance(from_utf8(utf8)), text_line_height(font)};
+}
 
-FormWindow::~FormWindow() { form_.attach(nullptr); }
+FormWindow::FormWindow(ui::Form& form) : form_(form) {}
 
-bool FormWindow::press_accelerator(char letter) {
-    const char wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    for (const auto& control : form_.controls()) {
-        auto* button = dynamic_cast<ui::Button*>(control.get());
-        if (button && button->accelerator() == wanted) {
-            button->press();
-            return true;
-        }
-    }
-    return false;
+void FormWindow::show_window() {
+    show();
+    activateWindow();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
@@ -210,11 +207,14 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Alt with a letter reaches Qt's mnemonic of the caption; the plain
+    // letter is ours.
     const QString typed = event->text();
-    if (typed.size() == 1 && typed.at(0).isLetter() && typed.at(0).unicode() < 0x80 &&
-        !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-        auto* form_window = dynamic_cast<FormWindow*>(window());
-        if (form_window && form_window->press_accelerator(static_cast<char>(typed.at(0).unicode()))) {
+    if (typed.size() == 1 && typed.at(0).unicode() < 0x80 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        const ui::KeyModifiers held{modifiers.testFlag(Qt::ShiftModifier), false, false};
+        if (ui::Button* target = ui::accelerator_button(button_.owner(), static_cast<char>(typed.at(0).unicode()),
+                                                        held, &button_)) {
+            target->press();
             event->accept();
             return;
         }
@@ -244,10 +244,7 @@ namespace {
 
 QWidget* build_control(ui::Control& control, QWidget* parent, const QString& resource_prefix) {
     const QFont font = control_font(control);
-    const QFontMetrics metrics(font);
-    const ui::Bounds& stored = control.bounds;
     QWidget* widget = nullptr;
-    QRect geometry(stored.left, stored.top, stored.width, stored.height);
     switch (control.kind()) {
     case ui::ControlKind::Label: {
         auto& label = static_cast<ui::Label&>(control);
@@ -260,8 +257,6 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
                              QColor(label.font.color->red, label.font.color->green, label.font.color->blue));
             peer->setPalette(palette);
         }
-        if (label.auto_size && !label.word_wrap)
-            geometry.setSize(QSize(metrics.horizontalAdvance(peer->text()), text_line_height(font)));
         control.attach(peer);
         widget = peer;
         break;
@@ -273,8 +268,6 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
         peer->setFont(font);
         peer->set_utf8_text(text);
         peer->setCursorPosition(0);
-        // The field's height follows its font: the "Fj" line plus the border.
-        geometry.setHeight(text_line_height(font) + 8);
         control.attach(peer);
         widget = peer;
         break;
@@ -300,7 +293,8 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
     }
     widget->setObjectName(from_utf8(control.name()));
     if (!control.accessible_name.empty()) widget->setAccessibleName(from_utf8(control.accessible_name));
-    widget->setGeometry(geometry);
+    const ui::Bounds placed = ui::control_bounds(control, QtTextMeasure());
+    widget->setGeometry(placed.left, placed.top, placed.width, placed.height);
     widget->setFocusPolicy(control.can_focus() && control.tab_order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
     return widget;
 }
@@ -320,13 +314,12 @@ std::unique_ptr<FormWindow> build_form_window(ui::Form& form, const QString& res
         if (previous) QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
-    // The first control in tab order takes the focus when the window is
-    // first shown.
-    if (!chain.empty())
-        window->findChild<QWidget*>(from_utf8(chain.front()->name()), Qt::FindDirectChildrenOnly)->setFocus();
+    if (const ui::Control* first = ui::first_focus(form))
+        window->findChild<QWidget*>(from_utf8(first->name()), Qt::FindDirectChildrenOnly)->setFocus();
 
-    // The stored position is that of the client area; the frame goes around it.
-    window->setGeometry(form.bounds.left, form.bounds.top, form.client_width, form.client_height);
+    // Qt places the client area; the frame goes around it.
+    const ui::Bounds client = ui::client_area(form);
+    window->setGeometry(client.left, client.top, client.width, client.height);
     return window;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/controls.h"
+#include "ui/layout.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,18 +19,20 @@ namespace ui::qt {
 QString from_utf8(std::string_view utf8);
 std::string to_utf8(const QString& text);
 
+// Text sizes in the fonts that control_font gives.
+class QtTextMeasure : public ui::TextMeasure {
+public:
+    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
+};
+
 // A top-level window; each control is a child widget named after it.
 class FormWindow : public QWidget, public ui::FormPeer {
 public:
     explicit FormWindow(ui::Form& form);
-    ~FormWindow() override;
 
     ui::Form& form() const noexcept { return form_; }
+    void show_window() override;
     void hide_window() override { hide(); }
-
-    // The keyboard interface's accelerator: presses the button whose
-    // caption marks `letter`; false when none does.
-    bool press_accelerator(char letter);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

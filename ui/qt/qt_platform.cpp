@@ -43,7 +43,8 @@ ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* par
     setWindowModality(Qt::ApplicationModal);
 }
 
-QtPlatform::QtPlatform(QString resource_prefix) : resource_prefix_(std::move(resource_prefix)) {}
+QtPlatform::QtPlatform(QString resource_prefix)
+    : resource_prefix_(resource_prefix.isEmpty() ? QStringLiteral(":/") : std::move(resource_prefix)) {}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -76,41 +77,24 @@ void QtPlatform::start_windowing(const std::string& title) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-void QtPlatform::realize(ui::Form& form) {
-    windows_[&form] = build_form_window(form, resource_prefix_);
-    if (!main_form_) main_form_ = &form;
-}
-
-void QtPlatform::show(ui::Form& form) {
-    FormWindow* form_window = window(form);
-    if (!form_window) return;
-    form_window->show();
-    form_window->activateWindow();
-}
+std::unique_ptr<ui::FormPeer> QtPlatform::realize(ui::Form& form) { return build_form_window(form, resource_prefix_); }
 
 void QtPlatform::run_event_loop() { QApplication::exec(); }
 
 void QtPlatform::quit_event_loop() { QCoreApplication::quit(); }
 
-void QtPlatform::destroy(ui::Form& form) noexcept {
-    if (main_form_ == &form) main_form_ = nullptr;
-    windows_.erase(&form);
-}
-
-FormWindow* QtPlatform::window(const ui::Form& form) const {
-    const auto found = windows_.find(&form);
-    return found == windows_.end() ? nullptr : found->second.get();
-}
+FormWindow* QtPlatform::window(const ui::Form& form) { return dynamic_cast<FormWindow*>(form.peer()); }
 
 void QtPlatform::cancel_mouse_capture() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 }
 
-ui::DialogAnswer QtPlatform::show_error_dialog(const std::string& title, const std::string& text) {
+ui::DialogAnswer QtPlatform::show_error_dialog(const std::string& title, const std::string& text,
+                                               const ui::Form* main_form) {
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focused = QApplication::focusWidget();
     QWidget* parent = active;
-    if (!parent && main_form_) parent = window(*main_form_);
+    if (!parent && main_form) parent = window(*main_form);
 
     // Application modal: every other window takes no input while it is open.
     ErrorDialog dialog(from_utf8(title), from_utf8(text), parent);
@@ -128,4 +112,26 @@ void QtPlatform::end_process(int exit_code) {
     std::_Exit(exit_code);
 }
 
+namespace {
+
+class QtToolkit : public ui::Toolkit {
+public:
+    QtToolkit(int& argc, char** argv, const ui::ToolkitOptions& options)
+        : application_(argc, argv), platform_(from_utf8(options.resource_prefix)) {}
+    ui::Platform& platform() noexcept override { return platform_; }
+    void set_error_trap(ui::Application* application) noexcept override { application_.set_error_trap(application); }
+
+private:
+    QtApplication application_;
+    QtPlatform platform_;
+};
+
+}  // namespace
+
 }  // namespace ui::qt
+
+std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& argc, char** argv, const ToolkitOptions& options) {
+    // Before QApplication exists, which reads the scaling once.
+    qt::disable_dpi_scaling();
+    return std::make_unique<qt::QtToolkit>(argc, argv, options);
+}

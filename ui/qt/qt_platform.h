@@ -4,11 +4,11 @@
 
 #include "form_window.h"
 #include "ui/application.h"
+#include "ui/toolkit.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include <map>
 #include <memory>
 
 namespace ui::qt {
@@ -48,32 +48,29 @@ private:
 class QtPlatform : public ui::Platform {
 public:
     // Resources (form descriptions, pictures) are read under
-    // `resource_prefix`, ":/" for those built into the program.
-    explicit QtPlatform(QString resource_prefix = QStringLiteral(":/"));
+    // `resource_prefix`; empty for those built into the program (":/").
+    explicit QtPlatform(QString resource_prefix = {});
     ~QtPlatform() override;
 
     std::optional<std::string> find_resource(std::string_view resource_name) override;
     std::string executable_path() const override;
     void start_windowing(const std::string& title) override;
-    void realize(ui::Form& form) override;
-    void show(ui::Form& form) override;
+    std::unique_ptr<ui::FormPeer> realize(ui::Form& form) override;
     void run_event_loop() override;
     void quit_event_loop() override;
-    void destroy(ui::Form& form) noexcept override;
     void cancel_mouse_capture() override;
-    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text) override;
+    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
+                                       const ui::Form* main_form) override;
     [[noreturn]] void end_process(int exit_code) override;
 
     // The window realised for `form`, if any.
-    FormWindow* window(const ui::Form& form) const;
+    static FormWindow* window(const ui::Form& form);
 
     // The application icon in every size it is drawn in.
     QIcon application_icon() const;
 
 private:
     QString resource_prefix_;
-    std::map<const ui::Form*, std::unique_ptr<FormWindow>> windows_;
-    const ui::Form* main_form_ = nullptr;
 };
 
 }  // namespace ui::qt

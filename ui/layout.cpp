@@ -1,0 +1,66 @@
+#include "layout.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Bounds client_area(const Form& form) noexcept {
+    return {form.bounds.left, form.bounds.top, form.client_width, form.client_height};
+}
+
+Bounds control_bounds(const Control& control, const TextMeasure& measure) {
+    Bounds bounds = control.bounds;
+    switch (control.kind()) {
+    case ControlKind::Label: {
+        const auto& label = static_cast<const Label&>(control);
+        if (label.auto_size && !label.word_wrap) {
+            const Size caption = measure.text_size(control, control.text());
+            bounds.width = caption.width;
+            bounds.height = caption.height;
+        }
+        break;
+    }
+    case ControlKind::Edit:
+        bounds.height = measure.text_size(control, edit_height_sample).height + edit_border_height;
+        break;
+    case ControlKind::Button:
+    case ControlKind::BitBtn:
+        break;
+    }
+    return bounds;
+}
+
+Control* first_focus(const Form& form) {
+    const std::vector<Control*> chain = form.tab_chain();
+    return chain.empty() ? nullptr : chain.front();
+}
+
+Control* tab_neighbour(const Form& form, const Control* from, bool forward) {
+    const std::vector<Control*> chain = form.tab_chain();
+    if (chain.empty()) return nullptr;
+    const auto at = std::find(chain.begin(), chain.end(), from);
+    if (at == chain.end()) return forward ? chain.front() : chain.back();
+    const auto index = static_cast<std::size_t>(at - chain.begin());
+    const std::size_t size = chain.size();
+    return chain[forward ? (index + 1) % size : (index + size - 1) % size];
+}
+
+Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers, const Control* focused) {
+    if (modifiers.control) return nullptr;
+    if (!modifiers.alt) {
+        const bool on_button = focused && (focused->kind() == ControlKind::Button ||
+                                           focused->kind() == ControlKind::BitBtn);
+        if (!on_button) return nullptr;
+    }
+    // ASCII letters only, whatever the C locale says of other bytes.
+    const bool ascii_letter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+    if (!ascii_letter) return nullptr;
+    const char wanted = static_cast<char>(letter | 0x20);
+    for (const auto& control : form.controls()) {
+        auto* button = dynamic_cast<Button*>(control.get());
+        if (button && button->accelerator() == wanted) return button;
+    }
+    return nullptr;
+}
+
+}  // namespace ui

@@ -1,0 +1,61 @@
+// The layout and keyboard rules of a window that every toolkit shares:
+// where the client area and each control go, the edit field's height, the
+// tab order with the first focus, and which button an accelerator
+// presses. The one thing these rules cannot know, how large a text is in
+// a control's font, each toolkit answers through TextMeasure.
+#pragma once
+
+#include "controls.h"
+
+#include <string_view>
+
+namespace ui {
+
+struct Size {
+    int width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    // Width and height in pixels of `utf8` drawn as one line in the font
+    // of `control`; the height is that of a line, whatever the characters.
+    virtual Size text_size(const Control& control, std::string_view utf8) const = 0;
+};
+
+// An edit field is as high as the text "Fj" in its font plus its border.
+inline constexpr std::string_view edit_height_sample = "Fj";
+inline constexpr int edit_border_height = 8;
+
+// The window's client area in screen coordinates: the stored position,
+// never adjusted to the screen, and the stored client size.
+Bounds client_area(const Form& form) noexcept;
+
+// Where a control goes in the client area: an auto-sized label that does
+// not wrap takes the size of its one-line caption, an edit field the
+// height of the rule above; everything else keeps what is stored.
+Bounds control_bounds(const Control& control, const TextMeasure& measure);
+
+// The control that takes the focus when the window is first shown: the
+// first in tab order; none when no control takes the focus.
+Control* first_focus(const Form& form);
+
+// The control after (`forward`) or before `from` in tab order, wrapping
+// at both ends; from a control outside the chain, the first or the last.
+// None when no control takes the focus.
+Control* tab_neighbour(const Form& form, const Control* from, bool forward);
+
+struct KeyModifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
+// The button that the letter `letter` with `modifiers` presses while
+// `focused` has the focus, or none: Alt (without Ctrl, which with Alt
+// types characters) reaches a button from anywhere; the plain letter only
+// while a button has the focus, since an edit field takes it as text.
+Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers, const Control* focused);
+
+}  // namespace ui
