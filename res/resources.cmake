@@ -53,10 +53,19 @@ function(flinear_write_qrc output)
 endfunction()
 
 # The Windows resource script's part for the list: forms and pictures as
-# raw data (RCDATA), the icon as an icon group. `extra` is appended as it is.
+# raw data (RCDATA), the icon as an icon group. `extra` is appended as it
+# is. Names after EXCLUDE are left out. Sets <output>_FILES to the files the
+# script takes in.
 function(flinear_write_rc output extra)
+    cmake_parse_arguments(PARSE_ARGV 2 flinear_rc "" "" "EXCLUDE")
     set(flinear_rc_lines "")
+    set(flinear_rc_files "")
     function(flinear_rc_entry name kind file)
+        if(name IN_LIST flinear_rc_EXCLUDE)
+            return()
+        endif()
+        list(APPEND flinear_rc_files "${file}")
+        set(flinear_rc_files "${flinear_rc_files}" PARENT_SCOPE)
         if(kind STREQUAL "form" OR kind STREQUAL "picture")
             string(APPEND flinear_rc_lines "${name} RCDATA \"${file}\"\n")
         elseif(kind STREQUAL "icon")
@@ -68,4 +77,5 @@ function(flinear_write_rc output extra)
     endfunction()
     flinear_foreach_resource(flinear_rc_entry)
     file(CONFIGURE OUTPUT "${output}" CONTENT "${flinear_rc_lines}${extra}" @ONLY)
+    set(${output}_FILES "${flinear_rc_files}" PARENT_SCOPE)
 endfunction()

@@ -1,0 +1,227 @@
+#include "win32_platform.h"
+
+#include "error_dialog.h"
+#include "form_window.h"
+#include "text.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr wchar_t application_class_name[] = L"FlinearApplication";
+
+// The taskbar entry's window: never drawn itself (size 0 at the origin),
+// minimisable through the taskbar.
+constexpr DWORD application_style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// The program's visible, enabled top-level windows, which the error
+// dialog disables while it is open.
+std::vector<HWND> enabled_windows() {
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM list) -> BOOL {
+            if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(HINSTANCE instance, std::string resource_prefix)
+    : instance_(instance), resource_prefix_(std::move(resource_prefix)) {}
+
+Win32Platform::~Win32Platform() {
+    if (application_window_) DestroyWindow(application_window_);
+    if (big_icon_) DestroyIcon(big_icon_);
+    if (small_icon_) DestroyIcon(small_icon_);
+}
+
+std::optional<std::string> Win32Platform::find_resource(std::string_view resource_name) {
+    std::string name = resource_prefix_;
+    name.append(resource_name);
+    HRSRC found = FindResourceW(instance_, to_utf16(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!found) return std::nullopt;
+    HGLOBAL loaded = LoadResource(instance_, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) return std::nullopt;
+    return std::string(static_cast<const char*>(bytes), SizeofResource(instance_, found));
+}
+
+std::string Win32Platform::executable_path() const {
+    // Paths may exceed MAX_PATH; grow until the name fits.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return to_utf8(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+HICON Win32Platform::application_icon(int metric) const noexcept {
+    return metric == SM_CXSMICON ? small_icon_ : big_icon_;
+}
+
+void Win32Platform::start_windowing(const std::string& title) {
+    big_icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                              GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    small_icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = application_procedure;
+    window_class.hInstance = instance_;
+    window_class.hIcon = big_icon_;
+    window_class.hIconSm = small_icon_;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.lpszClassName = application_class_name;
+    if (!RegisterClassExW(&window_class)) throw std::runtime_error("cannot register the application window class");
+
+    application_window_ = CreateWindowExW(0, application_class_name, to_utf16(title).c_str(), application_style, 0, 0,
+                                          0, 0, nullptr, nullptr, instance_, this);
+    if (!application_window_) throw std::runtime_error("cannot create the application window");
+    SendMessageW(application_window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+    SendMessageW(application_window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+    // Neither moved nor sized nor maximised: it has no place of its own.
+    HMENU system_menu = GetSystemMenu(application_window_, FALSE);
+    for (const UINT command : {UINT{SC_MAXIMIZE}, UINT{SC_SIZE}, UINT{SC_MOVE}}) DeleteMenu(system_menu, command, MF_BYCOMMAND);
+}
+
+void Win32Platform::show_application_window() noexcept {
+    if (application_window_ && !IsWindowVisible(application_window_))
+        ShowWindow(application_window_, SW_SHOWNOACTIVATE);
+}
+
+LRESULT CALLBACK Win32Platform::application_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        static_cast<Win32Platform*>(create->lpCreateParams)->application_window_ = hwnd;
+    }
+    auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->application_window_ = nullptr;
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    LRESULT result = 0;
+    self->guard([&] { result = self->application_message(message, wparam, lparam); });
+    return result;
+}
+
+LRESULT Win32Platform::application_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    ui::Form* main_form = application_ ? application_->main_form() : nullptr;
+    auto* main_window = main_form ? dynamic_cast<FormWindow*>(main_form->peer()) : nullptr;
+    switch (message) {
+    case WM_CLOSE:
+        // Closing the program from the taskbar closes the main window.
+        if (main_form) main_form->close();
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == SC_CLOSE) {
+            if (main_form) main_form->close();
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        // Activated through the taskbar: the main window takes over.
+        if (LOWORD(wparam) != WA_INACTIVE && main_window && IsWindowVisible(main_window->hwnd()) &&
+            IsWindowEnabled(main_window->hwnd())) {
+            SetActiveWindow(main_window->hwnd());
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(application_window_, message, wparam, lparam);
+}
+
+std::unique_ptr<ui::FormPeer> Win32Platform::realize(ui::Form& form) { return std::make_unique<FormWindow>(*this, form); }
+
+void Win32Platform::run_event_loop() {
+    quit_ = false;
+    MSG message;
+    while (!quit_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        bool used = false;
+        if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+            if (FormWindow* window = FormWindow::from(message.hwnd)) guard([&] { used = window->translate(message); });
+        }
+        if (used) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32Platform::quit_event_loop() {
+    quit_ = true;
+    // Wakes the loop, which ends after the message in progress.
+    PostMessageW(nullptr, WM_NULL, 0, 0);
+}
+
+void Win32Platform::cancel_mouse_capture() { ReleaseCapture(); }
+
+ui::DialogAnswer Win32Platform::show_error_dialog(const std::string& title, const std::string& text,
+                                                  const ui::Form* main_form) {
+    HWND active = GetActiveWindow();
+    HWND focused = GetFocus();
+    HWND parent = active;
+    if (!parent && main_form)
+        if (auto* window = dynamic_cast<FormWindow*>(main_form->peer())) parent = window->hwnd();
+    if (!parent) parent = application_window_;
+
+    const std::vector<HWND> disabled = enabled_windows();
+    for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
+
+    ErrorDialogRequest request;
+    request.instance = instance_;
+    request.parent = parent;
+    request.title = to_utf16(title);
+    request.text = to_utf16(text);
+    request.guard = [this](const std::function<void()>& action) { guard(action); };
+    const ui::DialogAnswer answer = show_task_dialog_or_fallback(request, force_fallback_dialog_);
+
+    for (HWND hwnd : disabled)
+        if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+    if (active && IsWindow(active)) SetActiveWindow(active);
+    if (focused && IsWindow(focused)) SetFocus(focused);
+    return answer;
+}
+
+void Win32Platform::end_process(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
+
+namespace {
+
+class Win32Toolkit : public ui::Toolkit {
+public:
+    explicit Win32Toolkit(const ui::ToolkitOptions& options)
+        : platform_(GetModuleHandleW(nullptr), options.resource_prefix) {}
+    ui::Platform& platform() noexcept override { return platform_; }
+    void set_error_trap(ui::Application* application) noexcept override { platform_.set_error_trap(application); }
+
+private:
+    Win32Platform platform_;
+};
+
+}  // namespace
+
+}  // namespace ui::win32
+
+std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& /*argc*/, char** /*argv*/, const ToolkitOptions& options) {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    return std::make_unique<win32::Win32Toolkit>(options);
+}

@@ -1,0 +1,78 @@
+// The Win32 realisation of the windowing layer: the hidden application
+// window with the taskbar entry, the event loop with the window's keyboard
+// rules, the error dialog and the end of the process.
+#pragma once
+
+#include "ui/application.h"
+#include "ui/toolkit.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace ui::win32 {
+
+class Win32Platform : public ui::Platform {
+public:
+    // Resources are read from the executable's resources under their
+    // names, each preceded by `resource_prefix`.
+    Win32Platform(HINSTANCE instance, std::string resource_prefix);
+    ~Win32Platform() override;
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
+    std::optional<std::string> find_resource(std::string_view resource_name) override;
+    std::string executable_path() const override;
+    void start_windowing(const std::string& title) override;
+    std::unique_ptr<ui::FormPeer> realize(ui::Form& form) override;
+    void run_event_loop() override;
+    void quit_event_loop() override;
+    void cancel_mouse_capture() override;
+    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
+                                       const ui::Form* main_form) override;
+    [[noreturn]] void end_process(int exit_code) override;
+
+    HINSTANCE instance() const noexcept { return instance_; }
+    HWND application_window() const noexcept { return application_window_; }
+    // The application icon in the system's size for `metric` (SM_CXICON,
+    // SM_CXSMICON); owned by the platform.
+    HICON application_icon(int metric) const noexcept;
+    // Makes the application window, and so the taskbar entry, visible.
+    void show_application_window() noexcept;
+
+    void set_error_trap(ui::Application* application) noexcept { application_ = application; }
+    // Runs `action` inside the application object's error trap; before it
+    // exists and after it has ended, what escapes is dropped.
+    template <typename Action>
+    void guard(Action&& action) noexcept;
+
+    // Tests only: the error dialog of our own, as where there is no task
+    // dialog.
+    void force_fallback_dialog(bool force) noexcept { force_fallback_dialog_ = force; }
+
+private:
+    static LRESULT CALLBACK application_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT application_message(UINT message, WPARAM wparam, LPARAM lparam);
+
+    HINSTANCE instance_;
+    std::string resource_prefix_;
+    ui::Application* application_ = nullptr;
+    HWND application_window_ = nullptr;
+    HICON big_icon_ = nullptr;
+    HICON small_icon_ = nullptr;
+    bool quit_ = false;
+    bool force_fallback_dialog_ = false;
+};
+
+template <typename Action>
+void Win32Platform::guard(Action&& action) noexcept {
+    try {
+        if (application_) application_->guard(action);
+        else action();
+    } catch (...) {
+        // Only a platform's end_process throws out of guard, and this
+        // one's never returns; nothing may cross a Win32 frame.
+    }
+}
+
+}  // namespace ui::win32
