@@ -103,12 +103,15 @@ class Display:
 class Program:
     """One run of flinear in the display."""
 
-    def __init__(self, display, path):
+    def __init__(self, display, path, error_output=subprocess.PIPE):
+        """error_output takes the program's standard error: a pipe read once
+        it has ended, or a file, for runs long enough to fill a pipe."""
         self.display = display
+        self.error_output = error_output
         locales = os.environ.get("LOCPATH", "")
         self.process = subprocess.Popen(
             [path], env=display.env(LC_ALL="de_DE.UTF-8", LOCPATH=locales),
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            stdout=subprocess.DEVNULL, stderr=error_output)
         self.window = self.find_window(WINDOW_TITLE)
         self.focus()
 
@@ -130,6 +133,9 @@ class Program:
     def stderr(self):
         if self.process.poll() is None:
             return ""
+        if self.process.stderr is None:
+            self.error_output.seek(0)
+            return self.error_output.read().decode(errors="replace")
         return self.process.stderr.read().decode(errors="replace")
 
     def focus(self, window=None):
@@ -139,8 +145,8 @@ class Program:
         for name in names:
             self.display.run("xdotool", "key", "--clearmodifiers", name)
 
-    def type(self, text):
-        self.display.run("xdotool", "type", "--delay", "30", "--", text)
+    def type(self, text, delay_ms=30):
+        self.display.run("xdotool", "type", "--delay", str(delay_ms), "--", text)
 
     def click(self, point):
         x, y = point
