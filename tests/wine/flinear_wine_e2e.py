@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""flinear.exe, the Windows build, under Wine in a real X server, driven by
+real key presses and clicks (xdotool), with the scenarios of flinear_e2e.py
+and those that only the Windows build has.
+
+    flinear_wine_e2e.py prepare TEMPLATE
+        makes the Wine prefix TEMPLATE that the runs copy: "Arial" replaced
+        by the metric-compatible Liberation Sans
+    flinear_wine_e2e.py test TEMPLATE EXE
+        a test program that needs windows, in the same surroundings; its
+        output and exit code are the test's
+    flinear_wine_e2e.py run TEMPLATE EXE SCENARIO [EXTRA]
+        one scenario, in a copy of TEMPLATE with a Wine server of its own
+        and an Xvfb of its own; EXTRA is the program without its form
+        description for the missing-form scenarios, the picture file for
+        screenshot
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+
+import flinear_e2e as e2e  # noqa: E402
+import pngread  # noqa: E402
+
+check = e2e.check
+Failure = e2e.Failure
+
+# Wine's start-up in a fresh prefix copy takes longer than a Linux program's.
+WINE_TIMEOUT = 60.0
+WINE_QUIET = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
+
+
+def wine_env(prefix, **extra):
+    env = dict(os.environ, WINEPREFIX=os.path.abspath(prefix), **WINE_QUIET)
+    env.update(extra)
+    return env
+
+
+def prepare(template):
+    """A new prefix at TEMPLATE, its server ended so that the registry is
+    written; the runs copy it."""
+    shutil.rmtree(template, ignore_errors=True)
+    env = wine_env(template)
+    env.pop("DISPLAY", None)
+    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=300, check=True)
+    # The fonts the layout names, resolved to metric-compatible ones.
+    subprocess.run(["wine", "reg", "add", FONT_REPLACEMENTS, "/v", "Arial", "/t", "REG_SZ", "/d",
+                    "Liberation Sans", "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120, check=True)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120, check=True)
+    with open(os.path.join(template, "user.reg"), encoding="utf-8", errors="replace") as registry:
+        check('"Arial"="Liberation Sans"' in registry.read(), "the font replacement is not in the prefix")
+    print(f"prepared {template}")
+
+
+class Prefix:
+    """A copy of the template with a Wine server of its own, ended and
+    removed at the end."""
+
+    def __init__(self, template):
+        check(os.path.exists(os.path.join(template, "system.reg")), f"no prepared prefix at {template}")
+        template = os.path.abspath(template)
+        self.path = tempfile.mkdtemp(prefix="wine-run-", dir=os.path.dirname(template))
+        os.rmdir(self.path)
+        subprocess.run(["cp", "-a", template, self.path], check=True)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=wine_env(self.path), stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=wine_env(self.path), stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class WineProgram(e2e.Program):
+    """One run of a Windows program under Wine in the display. The hidden
+    application window carries the application title too; Wine maps it at
+    its zero size as a 1 x 1 window, which the window lookups leave out."""
+
+    def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE):
+        self.display = display
+        self.process = subprocess.Popen(
+            ["wine", exe],
+            env=wine_env(prefix.path, **display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", ""))),
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.window = self.find_window(title)
+        self.focus()
+
+    def windows_titled(self, title):
+        return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
+
+    def find_window(self, title):
+        deadline = time.monotonic() + WINE_TIMEOUT
+        while time.monotonic() < deadline:
+            check(self.process.poll() is None, f"the program ended early: {self.stderr()}")
+            found = self.windows_titled(title)
+            if found:
+                return found[0]
+            time.sleep(0.1)
+        raise Failure(f"no window titled {title!r} appeared")
+
+    def size(self, window):
+        info = self.display.run("xwininfo", "-id", window, check_status=False)
+        values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        try:
+            return int(values.get("Width", "0")), int(values.get("Height", "0"))
+        except ValueError:
+            return 0, 0
+
+    def exit_code(self):
+        try:
+            return self.process.wait(timeout=WINE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end")
+
+    def wait_until_gone(self, title):
+        deadline = time.monotonic() + e2e.TIMEOUT
+        while self.windows_titled(title):
+            check(time.monotonic() < deadline, f"the window {title!r} did not close")
+            time.sleep(0.05)
+
+    def screenshot(self, path):
+        # ImageMagick's own import; another "import" may stand earlier on the PATH.
+        self.display.run("/usr/bin/import", "-window", self.window, "png:" + path)
+
+
+# Scenarios that only the Windows build has, or that need its means.
+
+def tab_cycles_through_the_controls(p):
+    # Each field with a text of its own tells where the focus is.
+    p.type("1")
+    p.keys("Tab")
+    p.type("2")
+    p.keys("Tab")
+    p.type("3")
+    p.keys("shift+Tab", "shift+Tab")
+    check(p.copy_focused_field() == "1", "Shift+Tab does not go back from e_ergebnis to e_a")
+    for keys in (("Tab",) * 5, ("shift+Tab",) * 5):
+        p.keys(*keys)
+        check(p.copy_focused_field() == "1", f"{keys[0]} five times does not come back to e_a")
+    p.keys("shift+Tab", "shift+Tab", "shift+Tab")  # Close, Berechnen, e_ergebnis
+    check(p.copy_focused_field() == "3", "Shift+Tab does not wrap from e_a to e_ergebnis")
+    # The arrow keys on the buttons move along the tab order, wrapping.
+    p.keys("Tab", "Down", "Right")  # Berechnen, Close, e_a
+    check(p.copy_focused_field() == "1", "Down and Right on the buttons do not move on and wrap")
+    p.keys("shift+Tab", "Up", "Left")  # Close, Berechnen, e_ergebnis
+    check(p.copy_focused_field() == "3", "Up and Left on the buttons do not move back")
+    p.keys("Tab", "shift+Right", "ctrl+Down", "Left")  # Berechnen, stays, stays, e_ergebnis
+    check(p.copy_focused_field() == "3", "an arrow key with a modifier moved the focus")
+
+
+def dialog_answered_by_alt_f4(p):
+    p.type("abc")
+    p.keys("Tab", "Tab", "Tab", "Return")
+    dialog = p.find_window("flinear")
+    p.focus(dialog)
+    p.keys("alt+F4")
+    check(p.exit_code() == 0, "Alt+F4 in the error dialog does not exit with 0")
+
+
+def label_breaks_after_gleichung(p):
+    """Label1's caption in two lines: "... linearen Gleichung" and "der Form
+    0 = ax + b", in the blue of the label."""
+    path = os.path.join(p.display.runtime_dir, "window.png")
+    p.screenshot(path)
+    with open(path, "rb") as picture:
+        _, _, rows = pngread.decode(picture.read())
+
+    def blue_extent(top, bottom):
+        xs = [x for y in range(top, bottom) for x, (r, g, b, _) in enumerate(rows[y]) if b > 200 and r < 90 and g < 90]
+        return (min(xs), max(xs)) if xs else None
+
+    first = blue_extent(13, 13 + 27)
+    second = blue_extent(13 + 27, 13 + 51)
+    check(first and second, f"Label1 is not in two blue lines: {first}, {second}")
+    # "Lösung einer linearen Gleichung" is about 330 pixels wide in Arial
+    # at 24 pixels, "der Form 0 = ax + b" about 205; both begin at x = 33.
+    check(30 <= first[0] <= 36 and 30 <= second[0] <= 36, f"Label1 does not begin at x = 33: {first}, {second}")
+    check(first[1] - first[0] > 300, f"the first line ends before Gleichung: {first}")
+    check(180 < second[1] - second[0] < 240, f"the second line is not 'der Form 0 = ax + b': {second}")
+
+
+def missing_form(answer, expected_exit_code):
+    def scenario(p):
+        dialog = p.window  # the only window: the error dialog
+        if answer == "ok":
+            p.keys("Return")
+        else:
+            p.keys("Escape")
+        check(p.exit_code() == expected_exit_code,
+              f"answering {answer} to the missing description does not exit with {expected_exit_code}")
+        del dialog
+    return scenario
+
+
+def renamed_program_titles_the_dialog(p):
+    p.type("abc")
+    p.keys("Tab", "Tab", "Tab", "Return")
+    dialog = p.find_window("rechner.neu")
+    p.focus(dialog)
+    p.keys("Escape")
+    check(p.exit_code() == 0, "Escape in the renamed program's dialog does not exit with 0")
+
+
+SCENARIOS = dict(e2e.SCENARIOS)
+SCENARIOS.update({
+    "tab-cycle": tab_cycles_through_the_controls,
+    "dialog-alt-f4": dialog_answered_by_alt_f4,
+    "alt-f4": e2e.ends_with(lambda p: p.keys("alt+F4")),
+    "label-wrap": label_breaks_after_gleichung,
+    "missing-form-ok": missing_form("ok", 217),
+    "missing-form-cancel": missing_form("cancel", 0),
+    "renamed": renamed_program_titles_the_dialog,
+})
+
+
+def run(template, exe, name, extra):
+    display = e2e.Display()
+    prefix = None
+    program = None
+    try:
+        prefix = Prefix(template)
+        if name.startswith("missing-form"):
+            check(extra, "the missing-form scenarios need the program without its form description")
+            title = os.path.splitext(os.path.basename(extra))[0]
+            program = WineProgram(display, prefix, extra, title=title)
+        elif name == "renamed":
+            renamed = os.path.join(prefix.path, "drive_c", "rechner.neu.exe")
+            shutil.copy(exe, renamed)
+            program = WineProgram(display, prefix, renamed)
+        else:
+            program = WineProgram(display, prefix, exe)
+        if name == "screenshot":
+            e2e.screenshot(display, program, extra)
+        else:
+            SCENARIOS[name](program)
+        print(f"wine-e2e {name}: 1 passed, 0 failed")
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        print(f"wine-e2e {name}: FAILED: {failure}", file=sys.stderr)
+        if program:
+            program.stop()
+            print(program.stderr(), file=sys.stderr)
+        print(f"wine-e2e {name}: 0 passed, 1 failed")
+        return 1
+    finally:
+        if program:
+            program.stop()
+        if prefix:
+            prefix.close()
+        display.close()
+
+
+def run_test_program(template, exe):
+    display = e2e.Display()
+    prefix = None
+    try:
+        prefix = Prefix(template)
+        done = subprocess.run(["wine", exe], env=wine_env(prefix.path, **display.env()), timeout=WINE_TIMEOUT * 5)
+        return done.returncode
+    finally:
+        if prefix:
+            prefix.close()
+        display.close()
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == "prepare":
+        prepare(argv[2])
+        return 0
+    if len(argv) >= 4 and argv[1] == "test":
+        return run_test_program(argv[2], argv[3])
+    if len(argv) >= 5 and argv[1] == "run" and (argv[4] in SCENARIOS or argv[4] == "screenshot"):
+        return run(argv[2], argv[3], argv[4], argv[5] if len(argv) > 5 else None)
+    print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
