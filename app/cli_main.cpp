@@ -4,6 +4,7 @@
 #include "runtime/fpenv.h"
 #include "runtime/locale_settings.h"
 #include "numtext/numtext.h"
+#include "numtext/separators.h"
 #include "ulinear/solver.h"
 
 #include <bit>
@@ -14,6 +15,14 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#if defined(_WIN32)
+#include <cwchar>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -162,14 +171,23 @@ int misuse(std::string_view why) {
 bool take_separator_option(std::string_view arg, std::string_view name, std::optional<char>& target) {
     if (!arg.starts_with(name)) return false;
     const std::string_view value = arg.substr(name.size());
+#if defined(_WIN32)
+    // Arguments arrive as UTF-16 and are handed on in UTF-8: a value of one
+    // character that Windows-1252 holds is that byte (which is not 0 for a
+    // character of more than one UTF-8 byte).
+    if (value.size() > 1) {
+        const char byte = numtext::separator_from_locale_text(value, true, '\0');
+        if (byte == '\0') return false;
+        target = byte;
+        return true;
+    }
+#endif
     if (value.size() > 1) return false;
     target = value.empty() ? '\0' : value[0];
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     flinear::fpenv::install_fault_conversion();
     flinear::fpenv::load_settings();
 
@@ -221,3 +239,34 @@ int main(int argc, char** argv) {
         return misuse("wrong number of operands for " + std::string(command));
     return misuse("unknown command: " + std::string(command));
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+
+// Standard input and output are bytes, as on POSIX systems: no carriage
+// returns added or taken away. The arguments are converted from UTF-16 to
+// UTF-8, as an edit field gives its text.
+int wmain(int argc, wchar_t** wide_argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> arguments;
+    std::vector<char*> argv;
+    arguments.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) {
+        const int wide_length = static_cast<int>(std::wcslen(wide_argv[i]));
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], wide_length, nullptr, 0, nullptr, nullptr);
+        std::string& argument = arguments.emplace_back(static_cast<std::size_t>(length), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], wide_length, argument.data(), length, nullptr, nullptr);
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return run(argc, argv.data());
+}
+
+#else
+
+int main(int argc, char** argv) { return run(argc, argv); }
+
+#endif

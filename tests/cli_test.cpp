@@ -1,67 +1,17 @@
 // flinear-cli as a script sees it: arguments, standard input, standard
 // output and error, and the exit status.
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Runs flinear-cli with `args` and `input` on standard input, in the C
-// locale unless the caller passes separators.
-CliRun run_cli(std::vector<std::string> args, const std::string& input = {}) {
-    char directory[] = "/tmp/flinear-cli-test-XXXXXX";
-    if (!mkdtemp(directory)) throw std::runtime_error("mkdtemp failed");
-    const std::string base = directory;
-    const std::string in = base + "/in", out = base + "/out", err = base + "/err";
-    std::ofstream(in, std::ios::binary) << input;
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in_fd = open(in.c_str(), O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        std::vector<char*> argv{const_cast<char*>(FLINEAR_CLI_PATH)};
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        setenv("LC_ALL", "C", 1);
-        execv(FLINEAR_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    CliRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    rmdir(directory);
-    return result;
-}
 
 const std::string german_options[] = {"--decimal-separator=,", "--thousands-separator=."};
 
@@ -110,8 +60,14 @@ TEST(CliSolve, PrintsTheErrorMessageAndExitsOne) {
 }
 
 TEST(CliSolve, UsesTheLocaleSeparatorsWithoutOptions) {
+#if defined(_WIN32)
+    // The user's regional settings, US English in the tests (under Wine
+    // those of LC_ALL=C.UTF-8): "." and ",".
+    EXPECT_EQ(run_cli({"solve", "4", "-4000"}).out, "1,000.00\n");
+#else
     // The C locale: "." and no thousands separator.
     EXPECT_EQ(run_cli({"solve", "4", "-4000"}).out, "1000.00\n");
+#endif
     // An option replaces one separator, the other stays the locale's.
     EXPECT_EQ(run_cli({"--thousands-separator=,", "solve", "4", "-4000"}).out, "1,000.00\n");
     // An empty separator is the byte 0.

@@ -64,6 +64,34 @@ TEST_F(FaultConversion, RaisesTheErrorOfEachTrappedFault) {
     EXPECT_EQ(stored, 7.0f);
 }
 
+// Counts its destruction, which the error leaving its frame brings about.
+struct CountsDestruction {
+    int& count;
+    ~CountsDestruction() { ++count; }
+};
+
+[[gnu::noinline]] float quotient_with_cleanup(float dividend, float divisor, int& destroyed) {
+    const CountsDestruction guard{destroyed};
+    return opaque(dividend) / opaque(divisor);
+}
+
+// A function without a frame of its own: at the fault, the stack is not
+// aligned as a call leaves it.
+[[gnu::noinline]] float bare_quotient(float dividend, float divisor) { return dividend / divisor; }
+
+TEST_F(FaultConversion, UnwindsTheFaultingFrame) {
+    int destroyed = 0;
+    float stored = 7.0f;
+    EXPECT_EQ(kind_raised_by([&] { stored = quotient_with_cleanup(1e30f, 1e-30f, destroyed); }),
+              ErrorKind::ArithmeticOverflow);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(kind_raised_by([&] { stored = bare_quotient(opaque(1.0f), opaque(0.0f)); }), ErrorKind::DivisionByZero);
+    EXPECT_EQ(kind_raised_by([&] { stored = bare_quotient(opaque(-1e30f), opaque(1e-30f)); }),
+              ErrorKind::ArithmeticOverflow);
+    EXPECT_EQ(stored, 7.0f);
+    EXPECT_EQ(bare_quotient(opaque(-4.0f), opaque(2.0f)), -2.0f);
+}
+
 TEST_F(FaultConversion, CarriesTheMessageOfTheKind) {
     try {
         opaque(opaque(3e38f) * opaque(10.0f));

@@ -1,0 +1,109 @@
+#include "cli_run.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0) throw std::runtime_error("argument is not UTF-8: " + utf8);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, result.data(), length);
+    return result;
+}
+
+// Appends `argument` to a command line so that the C runtime's parser gives
+// it back unchanged: in quotes, with the backslashes before a quote (and
+// before the closing quote) doubled and the quote itself escaped.
+void append_quoted(std::wstring& line, const std::wstring& argument) {
+    line += L" \"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {
+        if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr)
+            throw std::runtime_error("system error " + std::to_string(GetLastError()));
+    }
+    ~Handle() { CloseHandle(handle_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A file handle that the child inherits.
+Handle inheritable_file(const std::filesystem::path& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return Handle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+CliRun run_cli(const std::vector<std::string>& args, const std::string& input) {
+    static std::atomic<unsigned> runs{0};
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("flinear-cli-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(runs++));
+    std::filesystem::create_directories(directory);
+    const auto in = directory / "in", out = directory / "out", err = directory / "err";
+    std::ofstream(in, std::ios::binary) << input;
+
+    const std::wstring program = wide(FLINEAR_CLI_PATH);
+    std::wstring command_line;
+    append_quoted(command_line, program);
+    for (const auto& arg : args) append_quoted(command_line, wide(arg));
+    command_line.erase(0, 1);  // the blank before the program's name
+
+    DWORD status = 0;
+    {
+        const Handle in_file = inheritable_file(in, GENERIC_READ, OPEN_EXISTING);
+        const Handle out_file = inheritable_file(out, GENERIC_WRITE, CREATE_ALWAYS);
+        const Handle err_file = inheritable_file(err, GENERIC_WRITE, CREATE_ALWAYS);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in_file.get();
+        startup.hStdOutput = out_file.get();
+        startup.hStdError = err_file.get();
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process))
+            throw std::runtime_error("cannot start " FLINEAR_CLI_PATH ": system error " + std::to_string(GetLastError()));
+        const Handle process_handle(process.hProcess);
+        const Handle thread_handle(process.hThread);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &status);
+    }
+    CliRun result{static_cast<int>(status), slurp(out), slurp(err)};
+    std::filesystem::remove_all(directory);
+    return result;
+}
