@@ -9,6 +9,9 @@ and those that only the Windows build has.
     flinear_wine_e2e.py test TEMPLATE EXE
         a test program that needs windows, in the same surroundings; its
         output and exit code are the test's
+    flinear_wine_e2e.py inspect MSI VERSION
+        the installer's tables as msiinfo reads them: the files, the
+        folder, the shortcut, per-machine, the version
     flinear_wine_e2e.py run TEMPLATE EXE SCENARIO [EXTRA]
         one scenario, in a copy of TEMPLATE with a Wine server of its own
         and an Xvfb of its own; EXTRA is the program without its form
@@ -210,6 +213,53 @@ def renamed_program_titles_the_dialog(p):
     check(p.exit_code() == 0, "Escape in the renamed program's dialog does not exit with 0")
 
 
+def wine_run(display, prefix, *args):
+    """A Windows program run to its end; its exit code. In the display: the
+    first program of a Wine session starts the desktop, which serves every
+    later one and must have the display for their windows."""
+    return subprocess.run(["wine", *args], env=wine_env(prefix.path, **display.env()), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=WINE_TIMEOUT * 2).returncode
+
+
+def registry_has(display, prefix, key, text):
+    done = subprocess.run(["wine", "reg", "query", key, "/s"], env=wine_env(prefix.path, **display.env()),
+                          capture_output=True, timeout=WINE_TIMEOUT)
+    return text in done.stdout.decode(errors="replace")
+
+
+def installs_starts_and_uninstalls(display, prefix, msi):
+    """The MSI for the whole machine: the programs in Program Files, the
+    Start-menu shortcut, the entry in the installed programs; the installed
+    program shows its window; uninstalling leaves none of it."""
+    drive_c = os.path.join(prefix.path, "drive_c")
+    folder = os.path.join(drive_c, "Program Files", "flinear")
+    uninstall_key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+
+    def shortcuts():
+        return [os.path.join(root, name) for root, _, names in os.walk(drive_c) for name in names
+                if name == "flinear.lnk"]
+
+    check(wine_run(display, prefix, "msiexec", "/i", msi, "/qn") == 0, "msiexec /i failed")
+    for program in ("flinear.exe", "flinear-cli.exe"):
+        check(os.path.isfile(os.path.join(folder, program)), f"{program} is not in Program Files\\flinear")
+    found = shortcuts()
+    check(len(found) == 1 and os.sep.join(("Start Menu", "Programs")) in found[0],
+          f"no Start-menu shortcut: {found}")
+    check(registry_has(display, prefix, uninstall_key, "DisplayName    REG_SZ    flinear"),
+          "no entry in the installed programs")
+
+    program = WineProgram(display, prefix, r"C:\Program Files\flinear\flinear.exe")
+    program.keys("alt+F4")
+    check(program.exit_code() == 0, "the installed program does not end with 0")
+
+    check(wine_run(display, prefix, "msiexec", "/x", msi, "/qn") == 0, "msiexec /x failed")
+    check(not os.path.exists(folder), "Program Files\\flinear is left after uninstalling")
+    check(not shortcuts(), "the shortcut is left after uninstalling")
+    check(not registry_has(display, prefix, uninstall_key, "flinear"), "the installed programs still list flinear")
+    check(not registry_has(display, prefix, r"HKLM\Software\flinear", "StartMenuShortcut"),
+          "the shortcut's registry value is left")
+
+
 SCENARIOS = dict(e2e.SCENARIOS)
 SCENARIOS.update({
     "tab-cycle": tab_cycles_through_the_controls,
@@ -228,6 +278,11 @@ def run(template, exe, name, extra):
     program = None
     try:
         prefix = Prefix(template)
+        if name == "msi":
+            check(extra, "the msi scenario needs the installer")
+            installs_starts_and_uninstalls(display, prefix, os.path.abspath(extra))
+            print(f"wine-e2e {name}: 1 passed, 0 failed")
+            return 0
         if name.startswith("missing-form"):
             check(extra, "the missing-form scenarios need the program without its form description")
             title = os.path.splitext(os.path.basename(extra))[0]
@@ -259,6 +314,27 @@ def run(template, exe, name, extra):
         display.close()
 
 
+def inspect_installer(msi, version):
+    def table(name):
+        done = subprocess.run(["msiinfo", "export", msi, name], capture_output=True, timeout=60, check=True)
+        # Three header lines: column names, column types, the table's name.
+        return [line.split("\t") for line in done.stdout.decode().splitlines()[3:]]
+
+    files = {row[2].split("|")[-1] for row in table("File")}
+    check(files == {"flinear.exe", "flinear-cli.exe"}, f"the installer holds {sorted(files)}")
+    folders = {row[0]: row for row in table("Directory")}
+    check(folders.get("INSTALLDIR", [None, None])[1] == "ProgramFiles64Folder", "not installed into Program Files")
+    shortcuts = table("Shortcut")
+    check(len(shortcuts) == 1 and shortcuts[0][1] == "ProgramMenuFolder" and shortcuts[0][4].endswith("flinear.exe")
+          and shortcuts[0][8] != "", f"no Start-menu shortcut with an icon to flinear.exe: {shortcuts}")
+    properties = {row[0]: row[1] for row in table("Property")}
+    check(properties.get("ALLUSERS") == "1", "the installer is not for the whole machine")
+    check(properties.get("ProductVersion") == version, f"version {properties.get('ProductVersion')}, not {version}")
+    check(properties.get("ARPPRODUCTICON"), "the installed programs show no icon")
+    print("installer inspected: 1 passed, 0 failed")
+    return 0
+
+
 def run_test_program(template, exe):
     display = e2e.Display()
     prefix = None
@@ -276,9 +352,15 @@ def main(argv):
     if len(argv) >= 3 and argv[1] == "prepare":
         prepare(argv[2])
         return 0
+    if len(argv) >= 4 and argv[1] == "inspect":
+        try:
+            return inspect_installer(argv[2], argv[3])
+        except Failure as failure:
+            print(f"installer inspected: FAILED: {failure}", file=sys.stderr)
+            return 1
     if len(argv) >= 4 and argv[1] == "test":
         return run_test_program(argv[2], argv[3])
-    if len(argv) >= 5 and argv[1] == "run" and (argv[4] in SCENARIOS or argv[4] == "screenshot"):
+    if len(argv) >= 5 and argv[1] == "run" and (argv[4] in SCENARIOS or argv[4] in ("screenshot", "msi")):
         return run(argv[2], argv[3], argv[4], argv[5] if len(argv) > 5 else None)
     print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
     return 2
