@@ -251,6 +251,9 @@ int wmain(int argc, wchar_t** wide_argv) {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // Fully buffered in blocks of the line output's size: without a buffer
+    // of its own, a C runtime may write what does not fill one byte by byte.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     std::vector<std::string> arguments;
     std::vector<char*> argv;
     arguments.reserve(static_cast<std::size_t>(argc));

@@ -17,9 +17,18 @@ set(CPACK_PACKAGE_DESCRIPTION
 the coefficients a and b and shows the solution x = -b / a of 0 = ax + b,
 or an input error when a is zero. Numbers follow the regional settings.
 The package also holds flinear-cli, the same solver on the command line.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+if(WIN32)
+    # Windows: a ZIP of the programs in bin/, to unpack anywhere.
+    #   cmake --build build/windows && (cd build/windows && cpack -G ZIP)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME win64)
+    include(CPack)
+    return()
+endif()
+
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The flinear developers <flinear@example.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)

@@ -182,6 +182,56 @@ TEST(CliUsage, NegativeCoefficientsAreOperands) {
     const CliRun run = run_cli({"solve", "--", "--5", "1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "\"--5\" is an invalid float\n");
+    const CliRun version = run_cli({"solve", "--", "--version", "1"});
+    EXPECT_EQ(version.status, 1);
+    EXPECT_EQ(version.out, "");
+    EXPECT_EQ(version.err, "\"--version\" is an invalid float\n");
+}
+
+TEST(CliArguments, OperandsKeepTheirTextOutsideAscii) {
+    const struct {
+        const char* operand;
+        const char* err;
+    } cases[] = {
+        {"\u20135", "\"\u20135\" is an invalid float\n"},   // en dash
+        {"1\u00A0000", "\"1\u00A0000\" is an invalid float\n"},
+        {"\U0001F600", "\"\U0001F600\" is an invalid float\n"},  // outside the 16-bit range
+    };
+    for (const auto& c : cases) {
+        const CliRun run = run_cli(german({"solve", c.operand, "1"}));
+        EXPECT_EQ(run.status, 1) << c.operand;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(CliArguments, ASeparatorIsOneByteOfWindows1252) {
+    const struct {
+        std::string option;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"--thousands-separator='", 0, "1'000,00\n"},
+#if defined(_WIN32)
+        // Arguments are text here: one character that the code page holds.
+        {"--thousands-separator=\u2019", 0, "1\x92" "000,00\n"},
+        {"--thousands-separator=\u20AC", 0, "1\x80" "000,00\n"},
+        {"--thousands-separator=\u00A0", 0, "1\xA0" "000,00\n"},
+        {"--thousands-separator=\u202F", 2, ""},  // not in the code page
+        {"--thousands-separator=\U0001F600", 2, ""},
+        {"--thousands-separator=\u2019\u2019", 2, ""},
+#else
+        // Arguments are bytes here.
+        {"--thousands-separator=\x92", 0, "1\x92" "000,00\n"},
+        {"--thousands-separator=\xA0", 0, "1\xA0" "000,00\n"},
+        {"--thousands-separator=\u2019", 2, ""},  // three bytes
+#endif
+        {"--thousands-separator=ab", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = run_cli({"--decimal-separator=,", c.option, "solve", "4", "-4000"});
+        EXPECT_EQ(run.status, c.status) << c.option;
+        EXPECT_EQ(run.out, c.out) << c.option;
+    }
 }
 
 }  // namespace
