@@ -32,12 +32,15 @@ constexpr std::string_view usage_text =
     "       flinear-cli [OPTION]... format\n"
     "Solves 0 = ax + b and converts numbers as the flinear window does.\n"
     "\n"
+    "Commands:\n"
     "  solve A B   print x = -B / A as the result field shows it\n"
     "  solve       the same for each line of standard input: A, a tab, B\n"
     "  parse       each line of standard input is a coefficient text; print\n"
     "              its single-precision bit pattern as 8 hex digits\n"
     "  format      each line of standard input is 8 hex digits of a\n"
     "              single-precision bit pattern; print its text with 2 decimals\n"
+    "Each line of standard input gives one line of output: the result text, or\n"
+    "\"error: \" and the error's message.\n"
     "\n"
     "Options:\n"
     "  --decimal-separator=C    use the byte C as decimal separator\n"
@@ -45,10 +48,16 @@ constexpr std::string_view usage_text =
     "                           (an empty C is the byte 0; without these\n"
     "                           options the locale's separators apply)\n"
     "  --help                   print this help and exit\n"
+    "  --version                print the program's name and version and exit\n"
     "  --                       end of options: what follows are operands\n"
     "\n"
-    "Line results are the text, or \"error: \" and the error's message.\n"
-    "Exit status: 0 when done, 1 when solve A B fails, 2 on misuse.\n";
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  solve A B failed; its error message is on standard error\n"
+    "  2  misuse; the reason and the usage are on standard error\n";
+
+// The project's version, from CMake's project() command.
+constexpr std::string_view version_text = "flinear-cli " FLINEAR_VERSION "\n";
 
 class Output {
 public:
@@ -203,6 +212,9 @@ int run(int argc, char** argv) {
             options_ended = true;
         } else if (arg == "--help") {
             std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::fwrite(version_text.data(), 1, version_text.size(), stdout);
             return 0;
         } else if (!take_separator_option(arg, "--decimal-separator=", decimal_option) &&
                    !take_separator_option(arg, "--thousands-separator=", thousands_option)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,29 @@ TEST(CliUsage, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
+TEST(CliUsage, VersionGoesToStandardOutputFromAnyPlaceBeforeTheEndOfOptions) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"--version"},
+        {"--version", "solve", "1"},  // misuse without it
+        {"solve", "2", "-4", "--version"},
+        {"--decimal-separator=,", "--version", "frobnicate"},
+        {"--version", "--help"},      // the first of the two wins
+    };
+    for (const auto& args : calls) {
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.out, "flinear-cli " FLINEAR_VERSION "\n") << args[0];
+        EXPECT_EQ(run.err, "") << args[0];
+    }
+    // The project's version is a three-part number.
+    EXPECT_TRUE(std::regex_match(FLINEAR_VERSION, std::regex(R"([0-9]+\.[0-9]+\.[0-9]+)"))) << FLINEAR_VERSION;
+    // --help, in turn, wins when it comes first, and names --version.
+    const CliRun help = run_cli({"--help", "--version"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: flinear-cli", 0), 0u);
+    EXPECT_NE(help.out.find("\n  --version "), std::string::npos);
+}
+
 TEST(CliUsage, MisuseShowsTheUsageOnStandardErrorAndExitsTwo) {
     const std::vector<std::vector<std::string>> misuses = {
         {},
@@ -168,6 +192,10 @@ TEST(CliUsage, MisuseShowsTheUsageOnStandardErrorAndExitsTwo) {
         {"--frobnicate", "solve", "1", "2"},
         {"--decimal-separator=ab", "solve", "1", "2"},
         {"--thousands-separator", "solve", "1", "2"},
+        {"--version=1"},
+        {"--versions"},
+        {"--", "--version"},          // after the end of options, an unknown command
+        {"--", "--help"},
     };
     for (const auto& args : misuses) {
         const CliRun run = run_cli(args);
