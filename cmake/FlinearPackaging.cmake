@@ -3,10 +3,12 @@
 #   cmake --build <dir> && (cd <dir> && cpack -G DEB)
 #
 # The package holds everything the install rules put under /usr: flinear,
-# flinear-cli, the desktop file, the AppStream metainfo and the icons. Its
-# library dependencies (Qt 6, libstdc++, libc) are worked out by
-# dpkg-shlibdeps (package dpkg-dev) from the installed binaries; the font is
-# named by hand, since the window's Arial resolves to Liberation Sans.
+# flinear-cli, their manual pages, the desktop file, the AppStream metainfo,
+# the icons, and the copyright file and changelog that
+# FlinearDebianDocs.cmake makes of LICENSE and NEWS.md. Its version is the
+# project's. Its library dependencies (Qt 6, libstdc++, libc) are worked out
+# by dpkg-shlibdeps (package dpkg-dev) from the installed binaries; the font
+# is named by hand, since the window's Arial resolves to Liberation Sans.
 
 set(CPACK_PACKAGE_NAME flinear)
 set(CPACK_PACKAGE_VENDOR "The flinear developers")
@@ -37,5 +39,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+include(${CMAKE_CURRENT_LIST_DIR}/FlinearDebianDocs.cmake)
 
 include(CPack)

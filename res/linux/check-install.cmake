@@ -1,12 +1,13 @@
 # Installs the build tree into a scratch DESTDIR and checks the desktop
 # integration there: the files are where desktops look for them, the icons are
 # the committed pictures, and the names in the desktop file and the metainfo
-# point at files that were installed.
+# point at files that were installed. The manual pages and the package's
+# copyright file and changelog must be installed too.
 #
 # Run with cmake -P; see res/linux/CMakeLists.txt for the variables.
 
-foreach(var BUILD_DIR DESTDIR PREFIX DATADIR BINDIR DESKTOP_ID APPSTREAM_ID
-        ICON_NAME ICON_SIZES PICTURES_DIR EXPECT_GUI)
+foreach(var BUILD_DIR DESTDIR PREFIX DATADIR BINDIR MANDIR DOCDIR VERSION
+        DESKTOP_ID APPSTREAM_ID ICON_NAME ICON_SIZES PICTURES_DIR EXPECT_GUI)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "check-install.cmake: ${var} is not set")
     endif()
@@ -49,9 +50,13 @@ set(metainfo "${DATADIR}/metainfo/${APPSTREAM_ID}.metainfo.xml")
 expect_file("${desktop}")
 expect_file("${metainfo}")
 expect_file("${BINDIR}/flinear-cli")
+expect_file("${MANDIR}/man1/flinear-cli.1.gz")
 if(EXPECT_GUI)
     expect_file("${BINDIR}/flinear")
+    expect_file("${MANDIR}/man1/flinear.1.gz")
 endif()
+expect_file("${DOCDIR}/copyright")
+expect_file("${DOCDIR}/changelog.gz")
 foreach(size IN LISTS ICON_SIZES)
     expect_same("${DATADIR}/icons/hicolor/${size}x${size}/apps/${ICON_NAME}.png"
         "${PICTURES_DIR}/mainicon-${size}.png")
@@ -94,6 +99,9 @@ if(EXISTS "${root}/${metainfo}")
         set(failures "${failures}\n  metainfo has no desktop-id launchable")
     elseif(NOT EXISTS "${root}/${DATADIR}/applications/${CMAKE_MATCH_1}")
         set(failures "${failures}\n  metainfo launches ${CMAKE_MATCH_1}, which is not installed")
+    endif()
+    if(NOT xml MATCHES "<release version=\"([^\"]+)\"" OR NOT CMAKE_MATCH_1 STREQUAL VERSION)
+        set(failures "${failures}\n  metainfo's newest release is '${CMAKE_MATCH_1}', not ${VERSION}")
     endif()
     string(REGEX MATCHALL "<binary>[^<]+</binary>" binaries "${xml}")
     foreach(b IN LISTS binaries)

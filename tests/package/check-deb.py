@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Builds the Debian package with cpack and checks it.
+
+    check-deb.py build CPACK CPACK_CONFIG DIR
+        Makes DIR afresh and builds the package into it.
+    check-deb.py lintian DIR
+        lintian reports no error and no warning about the package in DIR.
+    check-deb.py contents --version V --license LICENSE --news NEWS.md --gui 0|1 DIR
+        The package in DIR is version V throughout, its copyright file is
+        LICENSE in Debian's machine-readable format, its changelog has the
+        releases of NEWS.md, and its manual pages are there (with --gui 1,
+        also the window program's, and its AppStream metainfo).
+"""
+import argparse
+import datetime
+import glob
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+
+
+def tool(name, package):
+    path = shutil.which(name)
+    if not path:
+        sys.exit(f"{name} not found: install the package {package} (tools/setup does)")
+    return path
+
+
+def run(command, **kwargs):
+    result = subprocess.run(command, capture_output=True, text=True, check=False, **kwargs)
+    if result.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed ({result.returncode}):\n{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def the_package(directory):
+    packages = glob.glob(os.path.join(directory, "*.deb"))
+    if len(packages) != 1:
+        sys.exit(f"{directory} holds {len(packages)} packages, not one: run the deb-package-build test first")
+    return packages[0]
+
+
+def build(cpack, config, directory):
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    print(run([cpack, "--config", config, "-G", "DEB", "-B", directory]))
+    print("built", the_package(directory))
+
+
+def lintian(directory):
+    package = the_package(directory)
+    command = [tool("lintian", "lintian"), "--fail-on", "error,warning", "--no-tag-display-limit", package]
+    result = subprocess.run(command, capture_output=True, text=True, check=False)
+    print(result.stdout, end="")
+    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    if result.returncode != 0 or tags:
+        sys.exit(f"lintian finds errors or warnings in {package} ({result.returncode}):\n"
+                 + "\n".join(tags) + "\n" + result.stderr)
+    print("lintian: no error, no warning")
+
+
+def deb822_paragraphs(text):
+    """Paragraphs of a Debian control-style file: {field: value}, a value's
+    continuation lines joined by newlines without their leading space."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip("\n")):
+        fields = {}
+        name = None
+        for line in block.split("\n"):
+            if line.startswith((" ", "\t")) and name:
+                fields[name] += "\n" + line[1:]
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+def news_releases(news):
+    """(version, date, [item text]) of each release in NEWS.md, newest first."""
+    releases = []
+    for line in news.splitlines():
+        heading = re.fullmatch(r"## (\S+) \((\d{4})-(\d\d)-(\d\d)\)", line)
+        if heading:
+            releases.append((heading.group(1), datetime.date(*map(int, heading.group(2, 3, 4))), []))
+        elif releases and line.startswith("- "):
+            releases[-1][2].append(line[2:])
+        elif releases and line.startswith(" ") and releases[-1][2]:
+            releases[-1][2][-1] += " " + line.strip()
+    return releases
+
+
+def check_copyright(path, license_path):
+    with open(license_path, encoding="utf-8") as file:
+        license_text = file.read()
+    holders = re.search(r"^Copyright \(c\) (.+)$", license_text, re.MULTILINE)
+    terms = license_text[holders.end():].strip("\n") if holders else ""
+    with open(path, encoding="utf-8") as file:
+        paragraphs = deb822_paragraphs(file.read())
+    header = paragraphs[0]
+    if header.get("Format") != "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/":
+        fail(f"copyright: Format is {header.get('Format')!r}, not the machine-readable format 1.0")
+    if header.get("Upstream-Name") != "flinear":
+        fail(f"copyright: Upstream-Name is {header.get('Upstream-Name')!r}")
+    files = [p for p in paragraphs[1:] if p.get("Files") == "*"]
+    if len(files) != 1:
+        fail("copyright: no single 'Files: *' paragraph")
+        return
+    if not holders or files[0].get("Copyright") != holders.group(1):
+        fail(f"copyright: Copyright is {files[0].get('Copyright')!r}, LICENSE says "
+             f"{holders.group(1) if holders else 'nothing'!r}")
+    name, _, body = files[0].get("License", "").partition("\n")
+    if name != "Expat":
+        fail(f"copyright: the licence is {name!r}, not Expat (the MIT licence of LICENSE)")
+    body = "\n".join("" if line == "." else line for line in body.split("\n"))
+    if body != terms:
+        fail(f"copyright: the licence text is not LICENSE's:\n{body}\n--- LICENSE:\n{terms}")
+
+
+def check_changelog(path, news_path, version):
+    with open(path, "rb") as file:
+        data = file.read()
+    if data[3] & 0x08 or data[4:8] != b"\0\0\0\0" or data[8] != 2:
+        fail("changelog.gz: not compressed with gzip -9n (the header has a name, a time, or a lower level)")
+    changelog = path.removesuffix(".gz")
+    with open(changelog, "wb") as file:
+        file.write(gzip.decompress(data))
+    with open(news_path, encoding="utf-8") as file:
+        releases = news_releases(file.read())
+    if not releases or releases[0][0] != version:
+        fail(f"NEWS.md does not begin with release {version}")
+
+    parse = tool("dpkg-parsechangelog", "dpkg-dev")
+    entries = deb822_paragraphs(run([parse, "-l", changelog, "--all", "--format", "rfc822"]))
+    if [e.get("Version") for e in entries] != [r[0] for r in releases]:
+        fail(f"changelog: versions {[e.get('Version') for e in entries]}, NEWS.md has {[r[0] for r in releases]}")
+    for entry, (release, date, items) in zip(entries, releases):
+        if entry.get("Source") != "flinear" or entry.get("Distribution") != "unstable":
+            fail(f"changelog {release}: source {entry.get('Source')!r}, distribution {entry.get('Distribution')!r}")
+        expected_date = date.strftime("%a, %d %b %Y 00:00:00 +0000")  # C locale names
+        if entry.get("Date") != expected_date:
+            fail(f"changelog {release}: dated {entry.get('Date')!r}, not {expected_date!r}")
+        changes = " ".join(entry.get("Changes", "").split())
+        for item in items:
+            if "* " + " ".join(item.split()) not in changes:
+                fail(f"changelog {release}: lacks the item \"{item}\"")
+
+
+def contents(args):
+    package = the_package(args.directory)
+    dpkg_deb = tool("dpkg-deb", "dpkg")
+    for field, expected in (("Package", "flinear"), ("Version", args.version)):
+        value = run([dpkg_deb, "-f", package, field]).strip()
+        if value != expected:
+            fail(f"control: {field} is {value!r}, not {expected!r}")
+
+    root = os.path.join(args.directory, "root")
+    shutil.rmtree(root, ignore_errors=True)
+    run([dpkg_deb, "-x", package, root])
+
+    expected_files = ["usr/bin/flinear-cli", "usr/share/man/man1/flinear-cli.1.gz",
+                      "usr/share/doc/flinear/copyright", "usr/share/doc/flinear/changelog.gz"]
+    metainfo = "usr/share/metainfo/io.github.flinear.flinear.metainfo.xml"
+    if args.gui == "1":
+        expected_files += ["usr/bin/flinear", "usr/share/man/man1/flinear.1.gz", metainfo]
+    missing = [f for f in expected_files if not os.path.isfile(os.path.join(root, f))]
+    for name in missing:
+        fail(f"the package lacks {name}")
+    if missing:
+        return
+
+    cli_version = run([os.path.join(root, "usr/bin/flinear-cli"), "--version"])
+    if cli_version != f"flinear-cli {args.version}\n":
+        fail(f"flinear-cli --version in the package says {cli_version!r}")
+    if args.gui == "1":
+        with open(os.path.join(root, metainfo), encoding="utf-8") as file:
+            release = re.search(r'<release version="([^"]*)"', file.read())
+        if not release or release.group(1) != args.version:
+            fail(f"metainfo: the newest release is {release.group(1) if release else 'missing'}, not {args.version}")
+
+    check_copyright(os.path.join(root, "usr/share/doc/flinear/copyright"), args.license)
+    check_changelog(os.path.join(root, "usr/share/doc/flinear/changelog.gz"), args.news, args.version)
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "build":
+        build(*sys.argv[2:])
+    elif len(sys.argv) == 3 and sys.argv[1] == "lintian":
+        lintian(sys.argv[2])
+    elif len(sys.argv) > 1 and sys.argv[1] == "contents":
+        parser = argparse.ArgumentParser(prog="check-deb.py contents")
+        parser.add_argument("--version", required=True)
+        parser.add_argument("--license", required=True)
+        parser.add_argument("--news", required=True)
+        parser.add_argument("--gui", choices=("0", "1"), required=True)
+        parser.add_argument("directory")
+        contents(parser.parse_args(sys.argv[2:]))
+    else:
+        sys.exit(__doc__)
+    if failures:
+        sys.exit("\n".join(failures))
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()
