@@ -36,7 +36,7 @@ constexpr BYTE x87_all_registers_empty = 0;
 
 }  // namespace
 
-std::optional<Fault> fault_from_exception(std::uint32_t exception_code, std::uint32_t sse_control_status) noexcept {
+std::optional<Fault> fault_from_exception(std::uint32_t exception_code, std::uint32_t sse_register) noexcept {
     switch (exception_code) {
     case static_cast<std::uint32_t>(STATUS_FLOAT_DIVIDE_BY_ZERO): return Fault::DivisionByZero;
     case static_cast<std::uint32_t>(STATUS_INTEGER_DIVIDE_BY_ZERO): return Fault::IntegerDivisionByZero;
@@ -48,7 +48,7 @@ std::optional<Fault> fault_from_exception(std::uint32_t exception_code, std::uin
     case static_cast<std::uint32_t>(STATUS_FLOAT_STACK_CHECK): return Fault::StackCheck;
     case static_cast<std::uint32_t>(STATUS_FLOAT_MULTIPLE_TRAPS):
     case static_cast<std::uint32_t>(STATUS_FLOAT_MULTIPLE_FAULTS): {
-        const std::uint32_t raised = sse_control_status & ~(sse_control_status >> sse_mask_shift);
+        const std::uint32_t raised = sse_register & ~(sse_register >> sse_mask_shift);
         if (raised & sse_invalid) return Fault::InvalidOperation;
         if (raised & sse_divide_by_zero) return Fault::DivisionByZero;
         if (raised & sse_overflow) return Fault::Overflow;
