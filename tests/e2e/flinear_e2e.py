@@ -284,11 +284,13 @@ def reports_an_overflow_and_goes_on_after_ok(p):
     del dialog
 
 
-def answer_dialog_and_expect_exit(keys):
+def answer_dialog_and_expect_exit(keys, title="flinear"):
+    """The conversion error of "abc", its dialog (titled with the application
+    title) answered with keys or the close box."""
     def scenario(p):
         p.type("abc")
         p.keys("Tab", "Tab", "Tab", "Return")
-        dialog = p.find_window("flinear")
+        dialog = p.find_window(title)
         p.focus(dialog)
         if keys == "close box":
             p.close_window_like_the_close_box(dialog)
@@ -358,26 +360,37 @@ def main(argv):
         return 2
     path, name = argv[1], argv[2]
     display = Display()
-    program = None
-    try:
-        program = Program(display, path)
+
+    def act(program):
         if name == "screenshot":
             screenshot(display, program, argv[3])
         else:
             SCENARIOS[name](program)
-        print(f"e2e {name}: 1 passed, 0 failed")
+
+    return report_run("e2e", name, lambda: Program(display, path), act, display.close)
+
+
+def report_run(suite, name, start, act, close):
+    """Runs act on the program that start gives (or None), reports the
+    outcome in one line, and runs close whatever happened; the exit code of
+    the test."""
+    program = None
+    try:
+        program = start()
+        act(program)
+        print(f"{suite} {name}: 1 passed, 0 failed")
         return 0
     except (Failure, subprocess.TimeoutExpired) as failure:
-        print(f"e2e {name}: FAILED: {failure}", file=sys.stderr)
+        print(f"{suite} {name}: FAILED: {failure}", file=sys.stderr)
         if program:
             program.stop()
             print(program.stderr(), file=sys.stderr)
-        print(f"e2e {name}: 0 passed, 1 failed")
+        print(f"{suite} {name}: 0 passed, 1 failed")
         return 1
     finally:
         if program:
             program.stop()
-        display.close()
+        close()
 
 
 if __name__ == "__main__":

@@ -90,12 +90,19 @@ class WineProgram(e2e.Program):
 
     def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE):
         self.display = display
-        self.process = subprocess.Popen(
-            ["wine", exe],
-            env=wine_env(prefix.path, **display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", ""))),
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.env = wine_env(prefix.path, **display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", "")))
+        self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.window = self.find_window(title)
         self.focus()
+
+    def copy_focused_field(self):
+        """The text of the focused edit field, read by focused_text.exe (in
+        FLINEAR_FOCUSED_TEXT) in the program's Wine session."""
+        helper = os.environ.get("FLINEAR_FOCUSED_TEXT")
+        check(helper, "FLINEAR_FOCUSED_TEXT does not name focused_text.exe")
+        done = subprocess.run(["wine", helper], env=self.env, capture_output=True, timeout=WINE_TIMEOUT)
+        check(done.returncode == 0, "no edit field has the focus")
+        return done.stdout.decode("utf-8")
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
@@ -160,15 +167,6 @@ def tab_cycles_through_the_controls(p):
     check(p.copy_focused_field() == "3", "an arrow key with a modifier moved the focus")
 
 
-def dialog_answered_by_alt_f4(p):
-    p.type("abc")
-    p.keys("Tab", "Tab", "Tab", "Return")
-    dialog = p.find_window("flinear")
-    p.focus(dialog)
-    p.keys("alt+F4")
-    check(p.exit_code() == 0, "Alt+F4 in the error dialog does not exit with 0")
-
-
 def label_breaks_after_gleichung(p):
     """Label1's caption in two lines: "... linearen Gleichung" and "der Form
     0 = ax + b", in the blue of the label."""
@@ -202,15 +200,6 @@ def missing_form(answer, expected_exit_code):
               f"answering {answer} to the missing description does not exit with {expected_exit_code}")
         del dialog
     return scenario
-
-
-def renamed_program_titles_the_dialog(p):
-    p.type("abc")
-    p.keys("Tab", "Tab", "Tab", "Return")
-    dialog = p.find_window("rechner.neu")
-    p.focus(dialog)
-    p.keys("Escape")
-    check(p.exit_code() == 0, "Escape in the renamed program's dialog does not exit with 0")
 
 
 def wine_run(display, prefix, *args):
@@ -263,55 +252,49 @@ def installs_starts_and_uninstalls(display, prefix, msi):
 SCENARIOS = dict(e2e.SCENARIOS)
 SCENARIOS.update({
     "tab-cycle": tab_cycles_through_the_controls,
-    "dialog-alt-f4": dialog_answered_by_alt_f4,
+    "dialog-alt-f4": e2e.answer_dialog_and_expect_exit(("alt+F4",)),
     "alt-f4": e2e.ends_with(lambda p: p.keys("alt+F4")),
     "label-wrap": label_breaks_after_gleichung,
     "missing-form-ok": missing_form("ok", 217),
     "missing-form-cancel": missing_form("cancel", 0),
-    "renamed": renamed_program_titles_the_dialog,
+    # Copied to rechner.neu.exe: the dialog's title follows.
+    "renamed": e2e.answer_dialog_and_expect_exit(("Escape",), title="rechner.neu"),
 })
 
 
 def run(template, exe, name, extra):
     display = e2e.Display()
     prefix = None
-    program = None
-    try:
+
+    def start():
+        nonlocal prefix
         prefix = Prefix(template)
+        if name == "msi":
+            return None
+        if name.startswith("missing-form"):
+            check(extra, "the missing-form scenarios need the program without its form description")
+            return WineProgram(display, prefix, extra, title=os.path.splitext(os.path.basename(extra))[0])
+        if name == "renamed":
+            renamed = os.path.join(prefix.path, "drive_c", "rechner.neu.exe")
+            shutil.copy(exe, renamed)
+            return WineProgram(display, prefix, renamed)
+        return WineProgram(display, prefix, exe)
+
+    def act(program):
         if name == "msi":
             check(extra, "the msi scenario needs the installer")
             installs_starts_and_uninstalls(display, prefix, os.path.abspath(extra))
-            print(f"wine-e2e {name}: 1 passed, 0 failed")
-            return 0
-        if name.startswith("missing-form"):
-            check(extra, "the missing-form scenarios need the program without its form description")
-            title = os.path.splitext(os.path.basename(extra))[0]
-            program = WineProgram(display, prefix, extra, title=title)
-        elif name == "renamed":
-            renamed = os.path.join(prefix.path, "drive_c", "rechner.neu.exe")
-            shutil.copy(exe, renamed)
-            program = WineProgram(display, prefix, renamed)
-        else:
-            program = WineProgram(display, prefix, exe)
-        if name == "screenshot":
+        elif name == "screenshot":
             e2e.screenshot(display, program, extra)
         else:
             SCENARIOS[name](program)
-        print(f"wine-e2e {name}: 1 passed, 0 failed")
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as failure:
-        print(f"wine-e2e {name}: FAILED: {failure}", file=sys.stderr)
-        if program:
-            program.stop()
-            print(program.stderr(), file=sys.stderr)
-        print(f"wine-e2e {name}: 0 passed, 1 failed")
-        return 1
-    finally:
-        if program:
-            program.stop()
+
+    def close():
         if prefix:
             prefix.close()
         display.close()
+
+    return e2e.report_run("wine-e2e", name, start, act, close)
 
 
 def inspect_installer(msi, version):

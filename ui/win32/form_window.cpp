@@ -3,6 +3,7 @@
 #include "picture.h"
 #include "text.h"
 #include "win32_platform.h"
+#include "window_procedure.h"
 
 #include <commctrl.h>
 
@@ -135,19 +136,7 @@ FormWindow::FormWindow(Win32Platform& platform, ui::Form& form) : platform_(plat
     WNDCLASSEXW window_class{};
     if (!GetClassInfoExW(instance, form_class_name, &window_class)) {
         window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-            if (message == WM_NCCREATE) {
-                const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-                SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-                static_cast<FormWindow*>(create->lpCreateParams)->hwnd_ = hwnd;
-            }
-            auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-            if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
-            if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            LRESULT result = 0;
-            self->platform_.guard([&] { result = self->handle(message, wparam, lparam); });
-            return result;
-        };
+        window_class.lpfnWndProc = window_procedure<FormWindow>;
         window_class.hInstance = instance;
         window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);

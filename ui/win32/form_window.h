@@ -6,6 +6,7 @@
 
 #include "ui/controls.h"
 #include "ui/layout.h"
+#include "win32_platform.h"
 
 #include <windows.h>
 
@@ -13,11 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui::win32 {
-
-class Win32Platform;
 
 // A control font as stored: em height for a negative height, cell height
 // for a positive one; the rest as every control font of the layout has
@@ -90,6 +90,10 @@ public:
     // Called by a control losing the focus: Enter must go down anew.
     void forget_enter(const ControlWindow& control) noexcept;
 
+    // For the window procedure (window_procedure.h).
+    void attach_window(HWND hwnd) noexcept { hwnd_ = hwnd; }
+    template <typename Action>
+    void guard(Action&& action) noexcept;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
@@ -110,5 +114,10 @@ private:
     const ControlWindow* enter_control_ = nullptr;
     ui::KeyModifiers enter_modifiers_;
 };
+
+template <typename Action>
+void FormWindow::guard(Action&& action) noexcept {
+    platform_.guard(std::forward<Action>(action));
+}
 
 }  // namespace ui::win32

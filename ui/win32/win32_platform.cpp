@@ -3,6 +3,7 @@
 #include "error_dialog.h"
 #include "form_window.h"
 #include "text.h"
+#include "window_procedure.h"
 
 #include <commctrl.h>
 
@@ -81,7 +82,7 @@ void Win32Platform::start_windowing(const std::string& title) {
                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = application_procedure;
+    window_class.lpfnWndProc = window_procedure<Win32Platform>;
     window_class.hInstance = instance_;
     window_class.hIcon = big_icon_;
     window_class.hIconSm = small_icon_;
@@ -104,25 +105,7 @@ void Win32Platform::show_application_window() noexcept {
         ShowWindow(application_window_, SW_SHOWNOACTIVATE);
 }
 
-LRESULT CALLBACK Win32Platform::application_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        static_cast<Win32Platform*>(create->lpCreateParams)->application_window_ = hwnd;
-    }
-    auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->application_window_ = nullptr;
-        return DefWindowProcW(hwnd, message, wparam, lparam);
-    }
-    LRESULT result = 0;
-    self->guard([&] { result = self->application_message(message, wparam, lparam); });
-    return result;
-}
-
-LRESULT Win32Platform::application_message(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Platform::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     ui::Form* main_form = application_ ? application_->main_form() : nullptr;
     auto* main_window = main_form ? dynamic_cast<FormWindow*>(main_form->peer()) : nullptr;
     switch (message) {

@@ -50,9 +50,11 @@ public:
     // dialog.
     void force_fallback_dialog(bool force) noexcept { force_fallback_dialog_ = force; }
 
+    // The application window's, for its window procedure (window_procedure.h).
+    void attach_window(HWND hwnd) noexcept { application_window_ = hwnd; }
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+
 private:
-    static LRESULT CALLBACK application_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT application_message(UINT message, WPARAM wparam, LPARAM lparam);
 
     HINSTANCE instance_;
     std::string resource_prefix_;
