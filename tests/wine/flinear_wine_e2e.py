@@ -95,14 +95,18 @@ class WineProgram(e2e.Program):
         self.window = self.find_window(title)
         self.focus()
 
+    def probe(self, *command):
+        """window_probe.exe (in FLINEAR_WINDOW_PROBE) in the program's Wine
+        session: its output, or None when it failed."""
+        helper = os.environ.get("FLINEAR_WINDOW_PROBE")
+        check(helper, "FLINEAR_WINDOW_PROBE does not name window_probe.exe")
+        done = subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT)
+        return done.stdout.decode("utf-8") if done.returncode == 0 else None
+
     def copy_focused_field(self):
-        """The text of the focused edit field, read by focused_text.exe (in
-        FLINEAR_FOCUSED_TEXT) in the program's Wine session."""
-        helper = os.environ.get("FLINEAR_FOCUSED_TEXT")
-        check(helper, "FLINEAR_FOCUSED_TEXT does not name focused_text.exe")
-        done = subprocess.run(["wine", helper], env=self.env, capture_output=True, timeout=WINE_TIMEOUT)
-        check(done.returncode == 0, "no edit field has the focus")
-        return done.stdout.decode("utf-8")
+        text = self.probe("focused-text")
+        check(text is not None, "no edit field has the focus")
+        return text
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
@@ -165,6 +169,48 @@ def tab_cycles_through_the_controls(p):
     check(p.copy_focused_field() == "3", "Up and Left on the buttons do not move back")
     p.keys("Tab", "shift+Right", "ctrl+Down", "Left")  # Berechnen, stays, stays, e_ergebnis
     check(p.copy_focused_field() == "3", "an arrow key with a modifier moved the focus")
+
+
+def controls_are_placed_by_the_layout_rules(p):
+    """Every control where the description puts it; each edit field as high
+    as "Fj" in its font plus 8, Label2 and Label3 as large as their
+    captions. Liberation Sans, in place of Arial, has Arial's advance
+    widths and line spacing in its design, but Wine rounds the 19-pixel
+    size differently from Windows: the sizes must be near those of Arial on
+    Windows (30; 296 x 22 and 78 x 22), and exactly what the rules make of
+    the font at hand."""
+    output = p.probe("layout")
+    check(output is not None, "the window's controls cannot be read")
+    controls = [(text, [int(n) for n in bounds.split()])
+                for text, bounds in (line.split("\t") for line in output.splitlines())]
+
+    def extent(text):
+        measured = p.probe("extent", "-19", text)
+        check(measured is not None, f"{text!r} cannot be measured")
+        return [int(n) for n in measured.split()]
+    stored = [
+        ("Lösung einer linearen Gleichung der Form 0 = ax + b", [33, 13, 368, 51], "stored"),
+        ("Eingabe der Koeffizienten a und b :", [32, 88, 296, 22], "caption"),
+        ("Lösung : ", [33, 168, 78, 22], "caption"),
+        ("0", [33, 123, 87, 30], "edit"),
+        ("0", [138, 123, 88, 30], "edit"),
+        ("0", [32, 200, 367, 30], "edit"),
+        ("Berechnen", [248, 123, 152, 32], "stored"),
+        ("&Close", [248, 248, 153, 34], "stored"),
+    ]
+    check(len(controls) == len(stored), f"{len(controls)} controls, not {len(stored)}")
+    fj = extent("Fj")[1]
+    for (text, bounds), (want_text, want, rule) in zip(controls, stored):
+        check(text == want_text and bounds[:2] == want[:2], f"{text!r} at {bounds[:2]}, not {want_text!r} at {want[:2]}")
+        if rule == "stored":
+            check(bounds[2:] == want[2:], f"{text!r} is {bounds[2:]}, not the stored {want[2:]}")
+        elif rule == "caption":
+            caption = extent(text)
+            check(bounds[2:] == caption, f"{text!r} is {bounds[2:]}, not its caption's {caption}")
+        else:
+            check(bounds[2] == want[2] and bounds[3] == fj + 8, f"the field is {bounds[2:]}, not {want[2]} x {fj} + 8")
+        check(all(abs(got - arial) <= 8 for got, arial in zip(bounds[2:], want[2:])),
+              f"{text!r} is {bounds[2:]}, far from {want[2:]} in Arial")
 
 
 def label_breaks_after_gleichung(p):
@@ -254,6 +300,7 @@ SCENARIOS.update({
     "tab-cycle": tab_cycles_through_the_controls,
     "dialog-alt-f4": e2e.answer_dialog_and_expect_exit(("alt+F4",)),
     "alt-f4": e2e.ends_with(lambda p: p.keys("alt+F4")),
+    "control-layout": controls_are_placed_by_the_layout_rules,
     "label-wrap": label_breaks_after_gleichung,
     "missing-form-ok": missing_form("ok", 217),
     "missing-form-cancel": missing_form("cancel", 0),
