@@ -38,7 +38,8 @@ Failure = e2e.Failure
 
 # Wine's start-up in a fresh prefix copy takes longer than a Linux program's.
 WINE_TIMEOUT = 60.0
-WINE_QUIET = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+# Wine's own errors only, which a failed run shows with the program's.
+WINE_QUIET = {"WINEDEBUG": "-all,err+all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
 
 
@@ -114,7 +115,8 @@ class WineProgram(e2e.Program):
     def find_window(self, title):
         deadline = time.monotonic() + WINE_TIMEOUT
         while time.monotonic() < deadline:
-            check(self.process.poll() is None, f"the program ended early: {self.stderr()}")
+            check(self.process.poll() is None,
+                  f"the program ended early, with {self.process.returncode}: {self.stderr()}")
             found = self.windows_titled(title)
             if found:
                 return found[0]

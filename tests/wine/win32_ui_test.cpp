@@ -2,9 +2,12 @@
 // task dialog, and the dialog of our own that stands in where there is no
 // task dialog, forced here; each is answered from a timer, which runs in
 // the dialog's own message loop, as a user would: keys and buttons. The
-// resources of flinear.exe: the form description, the Close button's
+// application window and the main window as the realisation builds them.
+// The resources of flinear.exe: the form description, the Close button's
 // picture, the icon in six sizes, the manifest and the version.
+#include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
+#include "ulinear/tflinear.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,115 @@ TEST_F(ProgramResources, CarryTheProjectVersion) {
     EXPECT_EQ(LOWORD(fixed.dwFileVersionMS), FLINEAR_VERSION_MINOR);
     EXPECT_EQ(HIWORD(fixed.dwFileVersionLS), FLINEAR_VERSION_PATCH);
     EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+// ------------------------------------------------- the realised windows
+
+class RealisedWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::process_state() = {};
+        platform.set_error_trap(&application);
+        platform.start_windowing("rechner.neu");
+        application.create_form(form);
+        ASSERT_NE(form, nullptr);
+        window = dynamic_cast<ui::win32::FormWindow*>(form->peer());
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { platform.set_error_trap(nullptr); }
+
+    HWND control(const ui::Control* which) const {
+        for (HWND child = GetWindow(window->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (window->control_window(child) && &window->control_window(child)->control() == which) return child;
+        return nullptr;
+    }
+    static LOGFONTW font_of(HWND hwnd) {
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+        return font;
+    }
+
+    ui::win32::Win32Platform platform{GetModuleHandleW(nullptr), ""};
+    ui::Application application{platform};
+    flinear::Tflinear* form = nullptr;
+    ui::win32::FormWindow* window = nullptr;
+};
+
+TEST_F(RealisedWindows, TheApplicationWindowIsTheTaskbarEntryWithoutPlaceOfItsOwn) {
+    HWND app = platform.application_window();
+    ASSERT_NE(app, nullptr);
+    wchar_t caption[32] = {};
+    GetWindowTextW(app, caption, 32);
+    EXPECT_STREQ(caption, L"rechner.neu");
+    RECT bounds{};
+    GetWindowRect(app, &bounds);
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.top, 0);
+    EXPECT_EQ(bounds.right - bounds.left, 0);
+    EXPECT_EQ(bounds.bottom - bounds.top, 0);
+    EXPECT_NE(SendMessageW(app, WM_GETICON, ICON_BIG, 0), 0) << "no application icon";
+    HMENU menu = GetSystemMenu(app, FALSE);
+    for (const UINT command : {UINT{SC_MOVE}, UINT{SC_SIZE}, UINT{SC_MAXIMIZE}})
+        EXPECT_EQ(GetMenuState(menu, command, MF_BYCOMMAND), static_cast<UINT>(-1)) << "system menu entry " << command;
+    EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(GetWindow(window->hwnd(), GW_OWNER), app) << "the main window is not owned by the application window";
+}
+
+TEST_F(RealisedWindows, TheClientAreaIsTheStoredOneInAResizableFrame) {
+    RECT client{};
+    GetClientRect(window->hwnd(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(window->hwnd(), &origin);
+    EXPECT_EQ(origin.x, 643);
+    EXPECT_EQ(origin.y, 262);
+    EXPECT_EQ(client.right, 418);
+    EXPECT_EQ(client.bottom, 307);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->hwnd(), GWL_STYLE));
+    for (const DWORD part : {DWORD{WS_THICKFRAME}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}})
+        EXPECT_EQ(style & part, part);
+    EXPECT_EQ(style & (WS_HSCROLL | WS_VSCROLL), 0u);
+    wchar_t caption[64] = {};
+    GetWindowTextW(window->hwnd(), caption, 64);
+    EXPECT_STREQ(caption, L"L\u00f6sen linearer Gleichungen");
+}
+
+TEST_F(RealisedWindows, ControlsHaveTheStoredFontsKindsAndTexts) {
+    for (ui::Control* each : {static_cast<ui::Control*>(form->Label1), static_cast<ui::Control*>(form->e_a),
+                              static_cast<ui::Control*>(form->b_berechnen), static_cast<ui::Control*>(form->BitBtn1)}) {
+        const LOGFONTW font = font_of(control(each));
+        EXPECT_STREQ(font.lfFaceName, L"Arial") << each->name();
+        EXPECT_EQ(font.lfHeight, each == form->Label1 ? -24 : -19) << each->name();
+        EXPECT_EQ(font.lfWeight, FW_NORMAL) << each->name();
+        EXPECT_EQ(font.lfCharSet, ANSI_CHARSET) << each->name();
+        EXPECT_EQ(font.lfQuality, DRAFT_QUALITY) << each->name();
+        EXPECT_EQ(font.lfPitchAndFamily & 3, VARIABLE_PITCH) << each->name();
+    }
+    // Label1 wraps at words; the others keep one line.
+    const auto wrap_style = [&](const ui::Control* label) {
+        return static_cast<DWORD>(GetWindowLongPtrW(control(label), GWL_STYLE)) & SS_TYPEMASK;
+    };
+    EXPECT_EQ(wrap_style(form->Label1), static_cast<DWORD>(SS_LEFT));
+    EXPECT_EQ(wrap_style(form->Label2), static_cast<DWORD>(SS_LEFTNOWORDWRAP));
+    // Edit fields: the standard border, no length limit, editable.
+    HWND result = control(form->e_ergebnis);
+    EXPECT_NE(GetWindowLongPtrW(result, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_EQ(GetWindowLongPtrW(result, GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_GE(SendMessageW(result, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+    // The Close button: its standard caption and picture.
+    wchar_t caption[16] = {};
+    GetWindowTextW(control(form->BitBtn1), caption, 16);
+    EXPECT_STREQ(caption, L"&Close");
+    EXPECT_NE(SendMessageW(control(form->BitBtn1), BM_GETIMAGE, IMAGE_ICON, 0), 0) << "the Close button has no picture";
+    EXPECT_EQ(SendMessageW(control(form->b_berechnen), BM_GETIMAGE, IMAGE_ICON, 0), 0);
+}
+
+TEST_F(RealisedWindows, TextsGoThroughTheControlsInUtf8) {
+    form->e_ergebnis->set_text("1.000,00 \xE2\x82\xAC \xC3\xB6");
+    wchar_t text[32] = {};
+    GetWindowTextW(control(form->e_ergebnis), text, 32);
+    EXPECT_STREQ(text, L"1.000,00 \u20ac \u00f6");
+    SetWindowTextW(control(form->e_a), L"\u00e4 12,5");
+    EXPECT_EQ(form->e_a->text(), "\xC3\xA4 12,5");
 }
 
 }  // namespace

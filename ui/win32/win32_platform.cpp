@@ -42,6 +42,9 @@ Win32Platform::Win32Platform(HINSTANCE instance, std::string resource_prefix)
 
 Win32Platform::~Win32Platform() {
     if (application_window_) DestroyWindow(application_window_);
+    // The class holds the icons destroyed below; a later platform in the
+    // same process registers it anew with its own.
+    UnregisterClassW(application_class_name, instance_);
     if (big_icon_) DestroyIcon(big_icon_);
     if (small_icon_) DestroyIcon(small_icon_);
 }
