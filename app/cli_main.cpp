@@ -17,11 +17,10 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <cwchar>
+#include "runtime/utf16.h"
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #endif
 
 namespace {
@@ -59,15 +58,18 @@ constexpr std::string_view usage_text =
 // The project's version, from CMake's project() command.
 constexpr std::string_view version_text = "flinear-cli " FLINEAR_VERSION "\n";
 
+// Output is written in blocks of this size.
+constexpr std::size_t output_block_size = 1 << 16;
+
 class Output {
 public:
-    Output() { buffer_.reserve(capacity); }
+    Output() { buffer_.reserve(output_block_size); }
     ~Output() { flush(); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
     void line(std::string_view text) {
-        if (buffer_.size() + text.size() + 1 > capacity) flush();
+        if (buffer_.size() + text.size() + 1 > output_block_size) flush();
         buffer_.append(text);
         buffer_.push_back('\n');
     }
@@ -81,7 +83,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t capacity = 1 << 16;
     std::string buffer_;
 };
 
@@ -265,17 +266,11 @@ int wmain(int argc, wchar_t** wide_argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     // Fully buffered in blocks of the line output's size: without a buffer
     // of its own, a C runtime may write what does not fill one byte by byte.
-    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(stdout, nullptr, _IOFBF, output_block_size);
     std::vector<std::string> arguments;
     std::vector<char*> argv;
     arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        const int wide_length = static_cast<int>(std::wcslen(wide_argv[i]));
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], wide_length, nullptr, 0, nullptr, nullptr);
-        std::string& argument = arguments.emplace_back(static_cast<std::size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], wide_length, argument.data(), length, nullptr, nullptr);
-        argv.push_back(argument.data());
-    }
+    for (int i = 0; i < argc; ++i) argv.push_back(arguments.emplace_back(flinear::to_utf8(wide_argv[i])).data());
     argv.push_back(nullptr);
     return run(argc, argv.data());
 }

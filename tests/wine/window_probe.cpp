@@ -13,20 +13,14 @@
 // The tests read the fields with it rather than through the X clipboard: a
 // copy there waits on Wine's clipboard owner in another process, which
 // under load may answer late or not at all. Controls are no X windows.
+#include "runtime/utf16.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::string utf8(const std::wstring& text) {
-    const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), bytes, nullptr, nullptr);
-    return result;
-}
 
 std::wstring text_of(HWND hwnd) {
     const auto length = static_cast<std::size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
@@ -49,7 +43,7 @@ int focused_text(HWND foreground) {
     wchar_t class_name[16] = {};
     GetClassNameW(info.hwndFocus, class_name, 16);
     if (lstrcmpiW(class_name, L"Edit") != 0) return 1;
-    print(utf8(text_of(info.hwndFocus)));
+    print(flinear::to_utf8(text_of(info.hwndFocus)));
     return 0;
 }
 
@@ -61,7 +55,7 @@ int layout(HWND foreground) {
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, "\t%ld %ld %ld %ld\n", bounds.left, bounds.top,
                       bounds.right - bounds.left, bounds.bottom - bounds.top);
-        print(utf8(text_of(child)) + numbers);
+        print(flinear::to_utf8(text_of(child)) + numbers);
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "form_window.h"
 
 #include "picture.h"
-#include "text.h"
 #include "win32_platform.h"
 #include "window_procedure.h"
+
+#include "runtime/utf16.h"
 
 #include <commctrl.h>
 
@@ -55,14 +56,14 @@ LRESULT CALLBACK control_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
 HFONT create_font(const ui::Font& font) {
     return CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_DONTCARE,
-                       font.name.empty() ? L"Arial" : to_utf16(font.name).c_str());
+                       font.name.empty() ? L"Arial" : flinear::to_utf16(font.name).c_str());
 }
 
 ui::Size Win32TextMeasure::text_size(const ui::Control& control, std::string_view utf8) const {
     HDC dc = GetDC(nullptr);
     HFONT font = control.parent_font ? nullptr : create_font(control.font);
     HGDIOBJ previous = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
-    const std::wstring text = to_utf16(utf8);
+    const std::wstring text = flinear::to_utf16(utf8);
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(dc, previous);
@@ -81,10 +82,10 @@ std::string ControlWindow::utf8_text() const {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(hwnd_, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied));
-    return to_utf8(text);
+    return flinear::to_utf8(text);
 }
 
-void ControlWindow::set_utf8_text(std::string_view utf8) { SetWindowTextW(hwnd_, to_utf16(utf8).c_str()); }
+void ControlWindow::set_utf8_text(std::string_view utf8) { SetWindowTextW(hwnd_, flinear::to_utf16(utf8).c_str()); }
 
 bool ControlWindow::is_button() const noexcept {
     return control_.kind() == ui::ControlKind::Button || control_.kind() == ui::ControlKind::BitBtn;
@@ -147,7 +148,7 @@ FormWindow::FormWindow(Win32Platform& platform, ui::Form& form) : platform_(plat
     const ui::Bounds client = ui::client_area(form_);
     RECT frame{client.left, client.top, client.left + client.width, client.top + client.height};
     AdjustWindowRectEx(&frame, form_style, FALSE, 0);
-    CreateWindowExW(0, form_class_name, to_utf16(form_.caption).c_str(), form_style, frame.left, frame.top,
+    CreateWindowExW(0, form_class_name, flinear::to_utf16(form_.caption).c_str(), form_style, frame.left, frame.top,
                     frame.right - frame.left, frame.bottom - frame.top, platform_.application_window(), nullptr,
                     instance, this);
     if (!hwnd_) throw std::runtime_error("cannot create the window " + form_.name);
@@ -185,7 +186,7 @@ void FormWindow::create_controls(HINSTANCE instance) {
             break;
         }
         const ui::Bounds placed = ui::control_bounds(*control, measure);
-        HWND hwnd = CreateWindowExW(ex_style, window_class, to_utf16(control->text()).c_str(), style, placed.left,
+        HWND hwnd = CreateWindowExW(ex_style, window_class, flinear::to_utf16(control->text()).c_str(), style, placed.left,
                                     placed.top, placed.width, placed.height, hwnd_, nullptr, instance, nullptr);
         if (!hwnd) throw std::runtime_error("cannot create the control " + control->name());
         if (!control->parent_font) {

@@ -2,8 +2,9 @@
 
 #include "error_dialog.h"
 #include "form_window.h"
-#include "text.h"
 #include "window_procedure.h"
+
+#include "runtime/utf16.h"
 
 #include <commctrl.h>
 
@@ -52,7 +53,7 @@ Win32Platform::~Win32Platform() {
 std::optional<std::string> Win32Platform::find_resource(std::string_view resource_name) {
     std::string name = resource_prefix_;
     name.append(resource_name);
-    HRSRC found = FindResourceW(instance_, to_utf16(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC found = FindResourceW(instance_, flinear::to_utf16(name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     if (!found) return std::nullopt;
     HGLOBAL loaded = LoadResource(instance_, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
@@ -68,7 +69,7 @@ std::string Win32Platform::executable_path() const {
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            return to_utf8(path);
+            return flinear::to_utf8(path);
         }
         path.resize(path.size() * 2);
     }
@@ -93,7 +94,7 @@ void Win32Platform::start_windowing(const std::string& title) {
     window_class.lpszClassName = application_class_name;
     if (!RegisterClassExW(&window_class)) throw std::runtime_error("cannot register the application window class");
 
-    application_window_ = CreateWindowExW(0, application_class_name, to_utf16(title).c_str(), application_style, 0, 0,
+    application_window_ = CreateWindowExW(0, application_class_name, flinear::to_utf16(title).c_str(), application_style, 0, 0,
                                           0, 0, nullptr, nullptr, instance_, this);
     if (!application_window_) throw std::runtime_error("cannot create the application window");
     SendMessageW(application_window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
@@ -175,8 +176,8 @@ ui::DialogAnswer Win32Platform::show_error_dialog(const std::string& title, cons
     ErrorDialogRequest request;
     request.instance = instance_;
     request.parent = parent;
-    request.title = to_utf16(title);
-    request.text = to_utf16(text);
+    request.title = flinear::to_utf16(title);
+    request.text = flinear::to_utf16(text);
     request.guard = [this](const std::function<void()>& action) { guard(action); };
     const ui::DialogAnswer answer = show_task_dialog_or_fallback(request, force_fallback_dialog_);
 

@@ -1,16 +1,16 @@
-#include "text.h"
+#include "utf16.h"
 
 #include <windows.h>
 
 #include <limits>
 #include <stdexcept>
 
-namespace ui::win32 {
+namespace flinear {
 
 namespace {
 
 // The conversion functions count in int; a longer text is not one that a
-// control or a dialog could hold anyway.
+// control, a dialog or a command line could hold anyway.
 int checked_length(std::size_t length) {
     if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw std::length_error("text too long for Windows");
@@ -37,4 +37,4 @@ std::string to_utf8(std::wstring_view utf16) {
     return result;
 }
 
-}  // namespace ui::win32
+}  // namespace flinear
