@@ -21,10 +21,19 @@ std::optional<Fault> fault_from_signal_code(int signal_code) noexcept {
 namespace {
 
 void on_floating_point_fault(int signal_number, siginfo_t* info, void*) {
+    if (info->si_code <= 0) {
+        // Sent by a process (kill, sigqueue, raise), not raised by an
+        // instruction: it gets the default action now, as it would without
+        // this handler. The signal is not blocked here (SA_NODEFER), so it
+        // arrives before raise returns.
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        return;
+    }
     const auto fault = fault_from_signal_code(info->si_code);
     if (!fault) {
-        // Not ours (an integer overflow trap, say): the default action runs
-        // when the instruction faults again.
+        // A fault of a kind not converted (an integer overflow trap, say):
+        // the default action runs when the instruction faults again.
         std::signal(signal_number, SIG_DFL);
         return;
     }

@@ -1,13 +1,17 @@
 #include "cli_run.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -17,37 +21,116 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// In the child: makes `fd` the standard stream `target`.
+void redirect(int fd, int target) {
+    if (fd < 0 || dup2(fd, target) < 0) _exit(126);
+    close(fd);
+}
+
+// In the child: runs flinear-cli with `args`, as a script would.
+[[noreturn]] void exec_cli(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(FLINEAR_CLI_PATH)};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    setenv("LC_ALL", "C", 1);
+    std::signal(SIGPIPE, SIG_DFL);
+    execv(FLINEAR_CLI_PATH, argv.data());
+    _exit(127);
+}
+
+int wait_for(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
-CliRun run_cli(const std::vector<std::string>& args, const std::string& input) {
+bool cli_streams_available(CliStreams) { return true; }
+
+CliRun run_cli(const std::vector<std::string>& args, const std::string& input, CliStreams streams) {
     char directory[] = "/tmp/flinear-cli-test-XXXXXX";
     if (!mkdtemp(directory)) throw std::runtime_error("mkdtemp failed");
     const std::string base = directory;
     const std::string in = base + "/in", out = base + "/out", err = base + "/err";
     std::ofstream(in, std::ios::binary) << input;
 
-    std::vector<std::string> arguments = args;
+    int reader_gone[2] = {-1, -1};
+    if (streams == CliStreams::OutputReaderGone) {
+        if (pipe(reader_gone) != 0) throw std::runtime_error("pipe failed");
+        close(reader_gone[0]);
+    }
     const pid_t child = fork();
     if (child == 0) {
-        const int in_fd = open(in.c_str(), O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        std::vector<char*> argv{const_cast<char*>(FLINEAR_CLI_PATH)};
-        for (auto& arg : arguments) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        setenv("LC_ALL", "C", 1);
-        execv(FLINEAR_CLI_PATH, argv.data());
-        _exit(127);
+        redirect(streams == CliStreams::InputDirectory ? open(base.c_str(), O_RDONLY | O_DIRECTORY)
+                                                       : open(in.c_str(), O_RDONLY),
+                 0);
+        switch (streams) {
+        case CliStreams::OutputFull: redirect(open("/dev/full", O_WRONLY), 1); break;
+        case CliStreams::OutputReaderGone: redirect(reader_gone[1], 1); break;
+        default: redirect(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1); break;
+        }
+        redirect(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        exec_cli(args);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    CliRun result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out), slurp(err)};
+    if (reader_gone[1] >= 0) close(reader_gone[1]);
+    const int status = wait_for(child);
+    CliRun result{status, slurp(out), slurp(err)};
     std::remove(in.c_str());
     std::remove(out.c_str());
     std::remove(err.c_str());
     rmdir(directory);
     return result;
+}
+
+int signal_running_cli(const std::vector<std::string>& args, const std::string& input, int signal_number) {
+    int to_child[2];
+    int from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(to_child[1]);
+        close(from_child[0]);
+        redirect(to_child[0], 0);
+        redirect(from_child[1], 1);
+        exec_cli(args);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    // Input and output travel at once, or a program that reads and writes in
+    // blocks larger than a pipe holds would wait for this process and this
+    // process for it.
+    fcntl(to_child[1], F_SETFL, fcntl(to_child[1], F_GETFL) | O_NONBLOCK);
+    std::string_view unsent = input;
+    for (;;) {
+        pollfd streams[2] = {{from_child[0], POLLIN, 0}, {to_child[1], POLLOUT, 0}};
+        const nfds_t watched = to_child[1] >= 0 && !unsent.empty() ? 2 : 1;
+        if (poll(streams, watched, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll failed");
+        }
+        if (watched == 2 && streams[1].revents != 0) {
+            const ssize_t sent = write(to_child[1], unsent.data(), unsent.size());
+            if (sent > 0) unsent.remove_prefix(static_cast<std::size_t>(sent));
+            if (sent < 0 && errno != EAGAIN && errno != EINTR) throw std::runtime_error("writing the input failed");
+        }
+        if (streams[0].revents != 0) {
+            char block[4096];
+            const ssize_t got = read(from_child[0], block, sizeof block);
+            if (got == 0) break;
+            if (got < 0 && errno != EINTR) throw std::runtime_error("reading the output failed");
+            if (got > 0 && to_child[1] >= 0) {
+                // The program has started its work: its first results are out.
+                kill(child, signal_number);
+                // A program that went on would now end normally.
+                close(to_child[1]);
+                to_child[1] = -1;
+            }
+        }
+    }
+    if (to_child[1] >= 0) close(to_child[1]);
+    close(from_child[0]);
+    return wait_for(child);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,7 @@ public:
             throw std::runtime_error("system error " + std::to_string(GetLastError()));
     }
     ~Handle() { CloseHandle(handle_); }
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const { return handle_; }
@@ -54,12 +56,28 @@ private:
     HANDLE handle_;
 };
 
-// A file handle that the child inherits.
+SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
+// A file handle that the child inherits. Backup semantics let a directory
+// be opened as well.
 Handle inheritable_file(const std::filesystem::path& path, DWORD access, DWORD disposition) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return Handle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
+
+// The writing end of a pipe whose reading end is closed.
+Handle pipe_without_reader() {
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    if (!CreatePipe(&reader, &writer, &inherit, 0))
+        throw std::runtime_error("CreatePipe: system error " + std::to_string(GetLastError()));
+    CloseHandle(reader);
+    return Handle(writer);
+}
+
+// A device that takes no data, where the system has one: Wine shows the
+// POSIX host's /dev/full as drive Z:.
+const wchar_t full_device[] = L"Z:\\dev\\full";
 
 std::string slurp(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -68,7 +86,16 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-CliRun run_cli(const std::vector<std::string>& args, const std::string& input) {
+bool cli_streams_available(CliStreams streams) {
+    if (streams != CliStreams::OutputFull) return true;
+    const HANDLE device = CreateFileW(full_device, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(device);
+    return true;
+}
+
+CliRun run_cli(const std::vector<std::string>& args, const std::string& input, CliStreams streams) {
     static std::atomic<unsigned> runs{0};
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() /
@@ -85,8 +112,11 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input) {
 
     DWORD status = 0;
     {
-        const Handle in_file = inheritable_file(in, GENERIC_READ, OPEN_EXISTING);
-        const Handle out_file = inheritable_file(out, GENERIC_WRITE, CREATE_ALWAYS);
+        const Handle in_file = inheritable_file(streams == CliStreams::InputDirectory ? directory : in,
+                                                GENERIC_READ, OPEN_EXISTING);
+        const Handle out_file = streams == CliStreams::OutputFull ? inheritable_file(full_device, GENERIC_WRITE, OPEN_EXISTING)
+                              : streams == CliStreams::OutputReaderGone ? pipe_without_reader()
+                                                                        : inheritable_file(out, GENERIC_WRITE, CREATE_ALWAYS);
         const Handle err_file = inheritable_file(err, GENERIC_WRITE, CREATE_ALWAYS);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -261,5 +264,69 @@ TEST(CliArguments, ASeparatorIsOneByteOfWindows1252) {
         EXPECT_EQ(run.out, c.out) << c.option;
     }
 }
+
+// A script must be able to trust exit status 0: a result that could not be
+// written, or input that could not be read, ends the tool with status 3 and
+// the system's reason, never with a truncated result reported as done.
+TEST(CliStreams, FailedReadsAndWritesEndWithStatusThreeAndTheReason) {
+    std::string many_lines;
+    for (int i = 0; i < 100'000; ++i) many_lines += std::to_string(i) + "\n";
+    const auto write_error = [](int error_number) {
+        return "write error on standard output: " + std::string(std::strerror(error_number)) + "\n";
+    };
+#if defined(_WIN32)
+    // The system reads no bytes from a directory: an invalid function.
+    const int unreadable_directory = EINVAL;
+#else
+    const int unreadable_directory = EISDIR;
+#endif
+    const struct {
+        CliStreams streams;
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } cases[] = {
+        {CliStreams::OutputFull, {"parse"}, many_lines, write_error(ENOSPC)},  // in the middle of a batch
+        {CliStreams::OutputFull, {"solve"}, "2\t-4\n", write_error(ENOSPC)},  // at the last flush
+        {CliStreams::OutputFull, {"solve", "2", "-4"}, "", write_error(ENOSPC)},
+        {CliStreams::OutputFull, {"--version"}, "", write_error(ENOSPC)},
+        {CliStreams::OutputReaderGone, {"format"}, std::string(1000, '\n'), write_error(EPIPE)},
+        {CliStreams::InputDirectory, {"parse"}, "",
+         "read error on standard input: " + std::string(std::strerror(unreadable_directory)) + "\n"},
+    };
+    for (const auto& c : cases) {
+        if (!cli_streams_available(c.streams)) continue;
+        const CliRun run = run_cli(c.args, c.input, c.streams);
+#if !defined(_WIN32)
+        if (c.streams == CliStreams::OutputReaderGone) {
+            // A tool in a pipeline whose reader has gone ends quietly, by SIGPIPE.
+            EXPECT_EQ(run.status, 128 + SIGPIPE) << c.args[0];
+            EXPECT_EQ(run.err, "") << c.args[0];
+            continue;
+        }
+#endif
+        EXPECT_EQ(run.status, 3) << c.args[0];
+        EXPECT_EQ(run.err, "flinear-cli: " + c.err) << c.args[0];
+    }
+}
+
+TEST(CliStreams, AnUnreadableInputGivesNoOutput) {
+    if (!cli_streams_available(CliStreams::InputDirectory)) GTEST_SKIP() << "no unreadable input here";
+    const CliRun run = run_cli({"solve"}, "", CliStreams::InputDirectory);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+}
+
+#if !defined(_WIN32)
+TEST(CliSignals, AFloatingPointSignalSentByAProcessEndsTheTool) {
+    // The fault conversion takes only faults of instructions; a SIGFPE sent
+    // by kill has its default effect, as it would without the conversion.
+    std::string lines;
+    for (int i = 0; i < 100'000; ++i) lines += "0\n";  // more than a pipe and a read block hold
+    EXPECT_EQ(signal_running_cli({"parse"}, lines, SIGFPE), 128 + SIGFPE);
+    // The same run without the signal ends normally once its input ends.
+    EXPECT_EQ(signal_running_cli({"parse"}, lines, 0), 0);
+}
+#endif
 
 }  // namespace

@@ -4,7 +4,8 @@
     check-deb.py build CPACK CPACK_CONFIG DIR
         Makes DIR afresh and builds the package into it.
     check-deb.py lintian DIR
-        lintian reports no error and no warning about the package in DIR.
+        lintian reports no error and no warning about the package in DIR,
+        and none of its informational tags of missing hardening.
     check-deb.py contents --version V --license LICENSE --news NEWS.md --gui 0|1 DIR
         The package in DIR is version V throughout, its copyright file is
         LICENSE in Debian's machine-readable format, its changelog has the
@@ -56,16 +57,30 @@ def build(cpack, config, directory):
     print("built", the_package(directory))
 
 
+# Informational tags that say a program lacks the hardening or the stripping
+# that distributions give their packages.
+HARDENING_TAGS = (
+    "hardening-no-bindnow",
+    "hardening-no-fortify-functions",
+    "hardening-no-pie",
+    "hardening-no-relro",
+    "hardening-no-stackprotector",
+    "binary-has-unneeded-section",
+)
+
+
 def lintian(directory):
     package = the_package(directory)
-    command = [tool("lintian", "lintian"), "--fail-on", "error,warning", "--no-tag-display-limit", package]
+    command = [tool("lintian", "lintian"), "--fail-on", "error,warning", "--display-info",
+               "--no-tag-display-limit", package]
     result = subprocess.run(command, capture_output=True, text=True, check=False)
     print(result.stdout, end="")
-    tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    tags = [line for line in result.stdout.splitlines()
+            if re.match(r"[EW]: ", line) or any(f" {tag}" in line for tag in HARDENING_TAGS)]
     if result.returncode != 0 or tags:
-        sys.exit(f"lintian finds errors or warnings in {package} ({result.returncode}):\n"
+        sys.exit(f"lintian finds errors, warnings or missing hardening in {package} ({result.returncode}):\n"
                  + "\n".join(tags) + "\n" + result.stderr)
-    print("lintian: no error, no warning")
+    print("lintian: no error, no warning, no missing hardening")
 
 
 def deb822_paragraphs(text):

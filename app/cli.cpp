@@ -1,0 +1,260 @@
+#include "cli.h"
+
+#include "cli_io.h"
+#include "runtime/errors.h"
+#include "runtime/fpenv.h"
+#include "runtime/locale_settings.h"
+#include "numtext/numtext.h"
+#include "numtext/separators.h"
+#include "ulinear/solver.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace flinear::cli {
+
+namespace {
+
+constexpr std::string_view usage_text =
+    "Usage: flinear-cli [OPTION]... solve [A B]\n"
+    "       flinear-cli [OPTION]... parse\n"
+    "       flinear-cli [OPTION]... format\n"
+    "Solves 0 = ax + b and converts numbers as the flinear window does.\n"
+    "\n"
+    "Commands:\n"
+    "  solve A B   print x = -B / A as the result field shows it\n"
+    "  solve       the same for each line of standard input: A, a tab, B\n"
+    "  parse       each line of standard input is a coefficient text; print\n"
+    "              its single-precision bit pattern as 8 hex digits\n"
+    "  format      each line of standard input is 8 hex digits of a\n"
+    "              single-precision bit pattern; print its text with 2 decimals\n"
+    "Each line of standard input gives one line of output: the result text, or\n"
+    "\"error: \" and the error's message.\n"
+    "\n"
+    "Options:\n"
+    "  --decimal-separator=C    use the byte C as decimal separator\n"
+    "  --thousands-separator=C  use the byte C as thousands separator\n"
+    "                           (an empty C is the byte 0; without these\n"
+    "                           options the locale's separators apply)\n"
+    "  --help                   print this help and exit\n"
+    "  --version                print the program's name and version and exit\n"
+    "  --                       end of options: what follows are operands\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  solve A B failed; its error message is on standard error\n"
+    "  2  misuse; the reason and the usage are on standard error\n"
+    "  3  reading standard input or writing standard output failed; the\n"
+    "     output ends where it failed, and the reason is on standard error\n";
+
+// The project's version, from CMake's project() command.
+constexpr std::string_view version_text = "flinear-cli " FLINEAR_VERSION "\n";
+
+// A line on standard error, after the program's name. Nothing is left to
+// report a failure of standard error to, and the status already says that
+// something failed.
+void tell(std::string_view text) {
+    std::fprintf(stderr, "flinear-cli: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+void solve_line(std::string_view line, numtext::separators seps, LineOutput& out) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view a = line.substr(0, tab);
+    const std::string_view b = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    try {
+        auto result = calculate_or_error(a, b, seps);
+        if (const auto* error = std::get_if<Error>(&result)) {
+            out.error_line(error->message());
+        } else {
+            out.line(std::get<std::string>(result));
+        }
+    } catch (const Error& error) {  // the quotient's overflow, from the fault conversion
+        out.error_line(error.message());
+    }
+}
+
+void parse_line(std::string_view line, numtext::separators seps, LineOutput& out) {
+    const auto converted = convert_coefficient(line, seps);
+    if (const auto* error = std::get_if<Error>(&converted)) {
+        out.error_line(error->message());
+        return;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(std::get<float>(converted)));
+    out.line(std::string_view(hex, 8));
+}
+
+std::optional<std::uint32_t> bit_pattern(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    std::uint32_t bits = 0;
+    for (char c : text) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else return std::nullopt;
+        bits = bits << 4 | digit;
+    }
+    return bits;
+}
+
+void format_line(std::string_view line, numtext::separators seps, LineOutput& out) {
+    if (const auto bits = bit_pattern(line)) {
+        char text[numtext::max_formatted_length];
+        out.line(std::string_view(text, numtext::format_number(std::bit_cast<float>(*bits), 2, seps, text)));
+    } else {
+        std::string message = "\"";
+        message.append(line);
+        message.append("\" is not 8 hex digits");
+        out.error_line(message);
+    }
+}
+
+// solve A B: the result on standard output, or the error on standard error.
+int solve_operands(std::string_view a, std::string_view b, numtext::separators seps) {
+    try {
+        std::string result = calculate(a, b, seps);
+        result.push_back('\n');
+        write_standard_output(result);
+        return exit_done;
+    } catch (const Error& error) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(error.message().size()), error.message().data());
+        return exit_solve_failed;
+    }
+}
+
+struct Command {
+    std::string_view name;
+    // What each line of standard input gives.
+    void (*each_line)(std::string_view line, numtext::separators seps, LineOutput& out);
+    // The command with two operands, where it has that form.
+    int (*with_operands)(std::string_view a, std::string_view b, numtext::separators seps);
+};
+
+constexpr Command commands[] = {
+    {"solve", solve_line, solve_operands},
+    {"parse", parse_line, nullptr},
+    {"format", format_line, nullptr},
+};
+
+int run_on_lines(const Command& command, numtext::separators seps) {
+    LineOutput out;
+    try {
+        for_each_input_line([&](std::string_view line) { command.each_line(line, seps, out); });
+    } catch (const StreamError& error) {
+        // The results of the lines before a failed read are kept.
+        if (error.stream() == StreamError::Stream::StandardInput) out.flush();
+        throw;
+    }
+    out.flush();
+    return exit_done;
+}
+
+int misuse(std::string_view why) {
+    tell(why);
+    std::fwrite(usage_text.data(), 1, usage_text.size(), stderr);
+    return exit_misuse;
+}
+
+// What the options and operands ask for.
+struct Invocation {
+    std::optional<char> decimal;
+    std::optional<char> thousands;
+    std::vector<std::string_view> operands;
+    std::string_view text_to_print;  // --help or --version: print it and end
+    std::string misuse;              // why the arguments cannot be taken
+};
+
+bool take_separator_option(std::string_view arg, std::string_view name, std::optional<char>& target) {
+    if (!arg.starts_with(name)) return false;
+    const std::string_view value = arg.substr(name.size());
+#if defined(_WIN32)
+    // Arguments arrive as UTF-16 and are handed on in UTF-8: a value of one
+    // character that Windows-1252 holds is that byte (which is not 0 for a
+    // character of more than one UTF-8 byte).
+    if (value.size() > 1) {
+        const char byte = numtext::separator_from_locale_text(value, true, '\0');
+        if (byte == '\0') return false;
+        target = byte;
+        return true;
+    }
+#endif
+    if (value.size() > 1) return false;
+    target = value.empty() ? '\0' : value[0];
+    return true;
+}
+
+Invocation read_arguments(std::span<const std::string_view> arguments) {
+    Invocation invocation;
+    bool options_ended = false;
+    for (const std::string_view arg : arguments) {
+        if (options_ended || !arg.starts_with("--")) {
+            invocation.operands.push_back(arg);
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help") {
+            invocation.text_to_print = usage_text;
+            return invocation;
+        } else if (arg == "--version") {
+            invocation.text_to_print = version_text;
+            return invocation;
+        } else if (!take_separator_option(arg, "--decimal-separator=", invocation.decimal) &&
+                   !take_separator_option(arg, "--thousands-separator=", invocation.thousands)) {
+            invocation.misuse = "unknown option or separator of more than one byte: " + std::string(arg);
+            return invocation;
+        }
+    }
+    if (invocation.operands.empty()) invocation.misuse = "no command given";
+    return invocation;
+}
+
+// The options' separators, and the locale's for those not given.
+numtext::separators resolve_separators(const Invocation& invocation) {
+    numtext::separators seps = numtext::default_separators;
+    if (!invocation.decimal || !invocation.thousands) seps = load_locale_separators();
+    if (invocation.decimal) seps.decimal = *invocation.decimal;
+    if (invocation.thousands) seps.thousands = *invocation.thousands;
+    return seps;
+}
+
+int dispatch(std::span<const std::string_view> arguments) {
+    const Invocation invocation = read_arguments(arguments);
+    if (!invocation.text_to_print.empty()) {
+        write_standard_output(invocation.text_to_print);
+        return exit_done;
+    }
+    if (!invocation.misuse.empty()) return misuse(invocation.misuse);
+
+    const std::string_view name = invocation.operands.front();
+    const auto operands = std::span(invocation.operands).subspan(1);
+    for (const Command& command : commands) {
+        if (command.name != name) continue;
+        if (operands.empty()) return run_on_lines(command, resolve_separators(invocation));
+        if (operands.size() == 2 && command.with_operands)
+            return command.with_operands(operands[0], operands[1], resolve_separators(invocation));
+        return misuse("wrong number of operands for " + std::string(name));
+    }
+    return misuse("unknown command: " + std::string(name));
+}
+
+}  // namespace
+
+int run(std::span<const std::string_view> arguments) {
+    fpenv::install_fault_conversion();
+    fpenv::load_settings();
+    try {
+        const int status = dispatch(arguments);
+        finish_standard_output();
+        return status;
+    } catch (const StreamError& error) {
+        tell(error.message());
+        return exit_stream_failed;
+    }
+}
+
+}  // namespace flinear::cli
