@@ -1,6 +1,9 @@
 // flinear for Windows: solves 0 = ax + b in a window. A windowed program
-// without a console; the process ends through ExitProcess with the exit
-// code of the shell.
+// without a console. The shell's exit sequence ends with the process: by
+// the time run_shell returns, it has destroyed the windows and shut its
+// parts down in reverse order, so nothing is left for the C runtime's exit
+// to do, and the process ends through ExitProcess with the shell's exit
+// code, as it does where the program must end at once.
 #include "shell.h"
 
 #include <windows.h>
