@@ -45,22 +45,4 @@ Control* tab_neighbour(const Form& form, const Control* from, bool forward) {
     return chain[forward ? (index + 1) % size : (index + size - 1) % size];
 }
 
-Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers, const Control* focused) {
-    if (modifiers.control) return nullptr;
-    if (!modifiers.alt) {
-        const bool on_button = focused && (focused->kind() == ControlKind::Button ||
-                                           focused->kind() == ControlKind::BitBtn);
-        if (!on_button) return nullptr;
-    }
-    // ASCII letters only, whatever the C locale says of other bytes.
-    const bool ascii_letter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
-    if (!ascii_letter) return nullptr;
-    const char wanted = static_cast<char>(letter | 0x20);
-    for (const auto& control : form.controls()) {
-        auto* button = dynamic_cast<Button*>(control.get());
-        if (button && button->accelerator() == wanted) return button;
-    }
-    return nullptr;
-}
-
 }  // namespace ui

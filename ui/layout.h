@@ -1,8 +1,7 @@
-// The layout and keyboard rules of a window that every toolkit shares:
-// where the client area and each control go, the edit field's height, the
-// tab order with the first focus, and which button an accelerator
-// presses. The one thing these rules cannot know, how large a text is in
-// a control's font, each toolkit answers through TextMeasure.
+// The layout rules of a window that every toolkit shares: where the client
+// area and each control go, the edit field's height, and the tab order
+// with the first focus. The one thing these rules cannot know, how large a
+// text is in a control's font, each toolkit answers through TextMeasure.
 #pragma once
 
 #include "controls.h"
@@ -45,17 +44,5 @@ Control* first_focus(const Form& form);
 // at both ends; from a control outside the chain, the first or the last.
 // None when no control takes the focus.
 Control* tab_neighbour(const Form& form, const Control* from, bool forward);
-
-struct KeyModifiers {
-    bool shift = false;
-    bool control = false;
-    bool alt = false;
-};
-
-// The button that the letter `letter` with `modifiers` presses while
-// `focused` has the focus, or none: Alt (without Ctrl, which with Alt
-// types characters) reaches a button from anywhere; the plain letter only
-// while a button has the focus, since an edit field takes it as text.
-Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers, const Control* focused);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/error_text.h"
 #include "ui/form_description.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 #include "ulinear/tflinear.h"
 

@@ -3,13 +3,13 @@
 #include "ui/application.h"
 #include "ui/layout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcutEvent>
 
 #include <cmath>
 #include <limits>
@@ -18,12 +18,42 @@ namespace ui::qt {
 
 namespace {
 
-// The keypad flag tells where a key sits, not a modifier the user holds.
-Qt::KeyboardModifiers held_modifiers(const QKeyEvent* event) {
-    return event->modifiers() & ~Qt::KeypadModifier;
+ui::Key neutral_key(int key) noexcept {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return ui::Key::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return ui::Key::Enter;
+    case Qt::Key_Escape: return ui::Key::Escape;
+    case Qt::Key_Left: return ui::Key::Left;
+    case Qt::Key_Up: return ui::Key::Up;
+    case Qt::Key_Right: return ui::Key::Right;
+    case Qt::Key_Down: return ui::Key::Down;
+    case Qt::Key_A: return ui::Key::A;
+    case Qt::Key_Alt: return ui::Key::Alt;
+    default: return ui::Key::Other;
+    }
 }
 
-bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+// Qt reports a key and the character it types in one event.
+ui::KeyEvent neutral_key_event(const QKeyEvent* event) {
+    // The keypad flag tells where a key sits, not a modifier the user holds.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    ui::KeyEvent neutral;
+    neutral.phase = event->type() == QEvent::KeyRelease ? ui::KeyPhase::Up : ui::KeyPhase::Down;
+    neutral.key = neutral_key(event->key());
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).unicode() < 0x80) neutral.character = static_cast<char>(typed.at(0).unicode());
+    // Shift+Tab arrives as Backtab, with or without the Shift flag.
+    neutral.modifiers = {held.testFlag(Qt::ShiftModifier) || event->key() == Qt::Key_Backtab,
+                         held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier)};
+    neutral.auto_repeat = event->isAutoRepeat();
+    return neutral;
+}
+
+ui::MouseButton neutral_button(const QMouseEvent* event) noexcept {
+    return event->button() == Qt::LeftButton ? ui::MouseButton::Left : ui::MouseButton::Other;
+}
 
 }  // namespace
 
@@ -63,11 +93,28 @@ ui::Size QtTextMeasure::text_size(const ui::Control& control, std::string_view u
     return {QFontMetrics(font).horizontalAdvance(from_utf8(utf8)), text_line_height(font)};
 }
 
-FormWindow::FormWindow(ui::Form& form) : form_(form) {}
+FormWindow::FormWindow(ui::Form& form) : form_(form), input_(form) {}
 
 void FormWindow::show_window() {
     show();
     activateWindow();
+}
+
+void FormWindow::adopt_control(QWidget* widget, ui::Control& control) {
+    controls_.emplace_back(widget, &control);
+    widget->installEventFilter(this);
+}
+
+QWidget* FormWindow::widget_of(const ui::Control& control) const noexcept {
+    for (const auto& [widget, each] : controls_)
+        if (each == &control) return widget;
+    return nullptr;
+}
+
+ui::Control* FormWindow::control_of(const QObject* widget) const noexcept {
+    for (const auto& [each, control] : controls_)
+        if (each == widget) return control;
+    return nullptr;
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
@@ -76,13 +123,70 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     else event->accept();
 }
 
-void FormWindow::keyPressEvent(QKeyEvent* event) {
-    // No cancel button: Escape does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+bool FormWindow::apply_key_rules(const QKeyEvent* event, ui::Control* focused) {
+    const ui::KeyDecision decision = input_.key(neutral_key_event(event), focused);
+    // The keyboard cues: Qt on Linux shows underlines and the focus frame
+    // from the start.
+    switch (decision.action) {
+    case ui::KeyAction::PassOn:
+        return false;
+    case ui::KeyAction::Consume:
+        return true;
+    case ui::KeyAction::PressButton:
+        decision.button->press();
+        return true;
+    case ui::KeyAction::MoveFocus:
+        if (QWidget* next = widget_of(*decision.focus)) next->setFocus(Qt::TabFocusReason);
+        return true;
+    case ui::KeyAction::SelectAll:
+        if (auto* field = qobject_cast<QLineEdit*>(widget_of(*focused))) field->selectAll();
+        return true;
     }
-    QWidget::keyPressEvent(event);
+    return false;
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    // Sent to the window itself, or passed on by a control that did not
+    // take it: the focused control's rules either way.
+    if (apply_key_rules(event, control_of(QApplication::focusWidget()))) event->accept();
+    else QWidget::keyPressEvent(event);
+}
+
+void FormWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (apply_key_rules(event, control_of(QApplication::focusWidget()))) event->accept();
+    else QWidget::keyReleaseEvent(event);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    ui::Control* control = control_of(watched);
+    if (!control) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!apply_key_rules(key, control)) return false;
+        key->accept();
+        return true;
+    }
+    case QEvent::FocusIn: {
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        const ui::FocusEntry entry =
+            focus->reason() == Qt::MouseFocusReason ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard;
+        if (input_.focus_entered(*control, entry))
+            if (auto* field = qobject_cast<QLineEdit*>(watched)) field->selectAll();
+        return false;
+    }
+    case QEvent::FocusOut: {
+        // Activation taken by another window (the error dialog) or a popup
+        // (the field's context menu) keeps the focus in the window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        input_.focus_left(*control, away ? ui::FocusExit::AwayFromWindow : ui::FocusExit::ToAnotherControl);
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 LabelWidget::LabelWidget(ui::Label& label, QWidget* parent) : QLabel(parent) {
@@ -98,7 +202,8 @@ std::string LabelWidget::utf8_text() const { return to_utf8(QLabel::text()); }
 
 void LabelWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
 
-EditWidget::EditWidget(ui::Edit& /*edit*/, QWidget* parent) : QLineEdit(parent) {
+EditWidget::EditWidget(ui::Edit& edit, FormWindow& window)
+    : QLineEdit(&window), edit_(edit), input_(window.input()) {
     // Edit fields take text of any length; Qt's default stops at 32767.
     setMaxLength(std::numeric_limits<int>::max());
 }
@@ -107,71 +212,18 @@ std::string EditWidget::utf8_text() const { return to_utf8(QLineEdit::text()); }
 
 void EditWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
 
-void EditWidget::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    // Activation given back to the window returns the focus without
-    // entering the field anew.
-    if (entered_) return;
-    entered_ = true;
-    if (event->reason() == Qt::MouseFocusReason) {
-        mouse_entry_ = true;
-        return;
-    }
-    selectAll();
-}
-
-void EditWidget::focusOutEvent(QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        entered_ = false;
-        mouse_entry_ = false;
-        select_on_release_ = false;
-    }
-    QLineEdit::focusOutEvent(event);
-}
-
 void EditWidget::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
-    if (!mouse_entry_) return;
-    mouse_entry_ = false;
-    if (event->button() == Qt::LeftButton) select_on_release_ = true;
-    else selectAll();
+    if (input_.mouse_pressed(edit_, neutral_button(event))) selectAll();
 }
 
 void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    if (select_on_release_ && event->button() == Qt::LeftButton) {
-        select_on_release_ = false;
-        selectAll();
-    }
-}
-
-void EditWidget::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    // No default or cancel button, and nothing is inserted.
-    if (is_enter(key) || key == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = held_modifiers(event);
-    if (key == Qt::Key_A && modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier)) {
-        selectAll();
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void EditWidget::keyReleaseEvent(QKeyEvent* event) {
-    if (is_enter(event->key()) || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyReleaseEvent(event);
+    if (input_.mouse_released(edit_, neutral_button(event))) selectAll();
 }
 
 ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent) : QPushButton(parent), button_(button) {
-    // Enter is handled on its release below; no button of the window is a
+    // Enter acts by the window's rules; no button of the window is a
     // default button.
     setAutoDefault(false);
     setDefault(false);
@@ -180,75 +232,22 @@ ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent) : QPushButton(pa
 
 std::string ButtonWidget::utf8_text() const { return to_utf8(QPushButton::text()); }
 
-void ButtonWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
-
-bool ButtonWidget::event(QEvent* event) {
-    // Qt animates a click by accelerator over a while; it must happen at once.
-    if (event->type() == QEvent::Shortcut) {
-        click();
-        return true;
-    }
-    return QPushButton::event(event);
-}
-
-void ButtonWidget::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = held_modifiers(event);
-    if (is_enter(key)) {
-        if (!event->isAutoRepeat()) {
-            enter_down_ = true;
-            enter_modifiers_ = modifiers;
-        }
-        event->accept();
-        return;
-    }
-    if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
-        if (modifiers == Qt::NoModifier) focusNextPrevChild(key == Qt::Key_Right || key == Qt::Key_Down);
-        event->accept();
-        return;
-    }
-    // Alt with a letter reaches Qt's mnemonic of the caption; the plain
-    // letter is ours.
-    const QString typed = event->text();
-    if (typed.size() == 1 && typed.at(0).unicode() < 0x80 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
-        const ui::KeyModifiers held{modifiers.testFlag(Qt::ShiftModifier), false, false};
-        if (ui::Button* target = ui::accelerator_button(button_.owner(), static_cast<char>(typed.at(0).unicode()),
-                                                        held, &button_)) {
-            target->press();
-            event->accept();
-            return;
-        }
-    }
-    QPushButton::keyPressEvent(event);
-}
-
-void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
-    if (is_enter(event->key())) {
-        event->accept();
-        if (event->isAutoRepeat()) return;
-        const Qt::KeyboardModifiers modifiers = held_modifiers(event);
-        const bool pressed_here = enter_down_ && modifiers == enter_modifiers_ && modifiers == Qt::NoModifier;
-        enter_down_ = false;
-        if (pressed_here) click();
-        return;
-    }
-    QPushButton::keyReleaseEvent(event);
-}
-
-void ButtonWidget::focusOutEvent(QFocusEvent* event) {
-    enter_down_ = false;
-    QPushButton::focusOutEvent(event);
+void ButtonWidget::set_utf8_text(std::string_view utf8) {
+    setText(from_utf8(utf8));
+    // The caption's accelerator is the window's rules', which press at
+    // once; Qt's mnemonic shortcut would animate the click over a while.
+    setShortcut(QKeySequence());
 }
 
 namespace {
 
-QWidget* build_control(ui::Control& control, QWidget* parent, const QString& resource_prefix) {
+void build_control(ui::Control& control, FormWindow& window, const QString& resource_prefix) {
     const QFont font = control_font(control);
     QWidget* widget = nullptr;
     switch (control.kind()) {
     case ui::ControlKind::Label: {
         auto& label = static_cast<ui::Label&>(control);
-        auto* peer = new LabelWidget(label, parent);
+        auto* peer = new LabelWidget(label, &window);
         peer->setFont(font);
         peer->set_utf8_text(label.text());
         if (label.font.color) {
@@ -264,7 +263,7 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
     case ui::ControlKind::Edit: {
         auto& edit = static_cast<ui::Edit&>(control);
         const std::string text = edit.text();
-        auto* peer = new EditWidget(edit, parent);
+        auto* peer = new EditWidget(edit, window);
         peer->setFont(font);
         peer->set_utf8_text(text);
         peer->setCursorPosition(0);
@@ -276,7 +275,7 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
     case ui::ControlKind::BitBtn: {
         auto& button = static_cast<ui::Button&>(control);
         const std::string caption = button.text();
-        auto* peer = new ButtonWidget(button, parent);
+        auto* peer = new ButtonWidget(button, &window);
         peer->setFont(font);
         peer->set_utf8_text(caption);
         if (auto* bitbtn = dynamic_cast<ui::BitBtn*>(&button)) {
@@ -296,7 +295,7 @@ QWidget* build_control(ui::Control& control, QWidget* parent, const QString& res
     const ui::Bounds placed = ui::control_bounds(control, QtTextMeasure());
     widget->setGeometry(placed.left, placed.top, placed.width, placed.height);
     widget->setFocusPolicy(control.can_focus() && control.tab_order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
-    return widget;
+    window.adopt_control(widget, control);
 }
 
 }  // namespace
@@ -305,17 +304,17 @@ std::unique_ptr<FormWindow> build_form_window(ui::Form& form, const QString& res
     auto window = std::make_unique<FormWindow>(form);
     window->setObjectName(from_utf8(form.name));
     window->setWindowTitle(from_utf8(form.caption));
-    for (const auto& control : form.controls()) build_control(*control, window.get(), resource_prefix);
+    for (const auto& control : form.controls()) build_control(*control, *window, resource_prefix);
 
     const std::vector<ui::Control*> chain = form.tab_chain();
     QWidget* previous = nullptr;
     for (ui::Control* control : chain) {
-        QWidget* widget = window->findChild<QWidget*>(from_utf8(control->name()), Qt::FindDirectChildrenOnly);
+        QWidget* widget = window->widget_of(*control);
         if (previous) QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
     if (const ui::Control* first = ui::first_focus(form))
-        window->findChild<QWidget*>(from_utf8(first->name()), Qt::FindDirectChildrenOnly)->setFocus();
+        window->widget_of(*first)->setFocus();
 
     // Qt places the client area; the frame goes around it.
     const ui::Bounds client = ui::client_area(form);

@@ -1,8 +1,10 @@
 // The Qt realisation of a window and its controls: the widgets, their
-// layout from the stored values, and the window's focus and keyboard rules.
+// layout from the stored values, and the translation of their key, focus
+// and mouse events for the window's rules.
 #pragma once
 
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 
 #include <QLabel>
@@ -12,6 +14,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ui::qt {
 
@@ -25,21 +29,38 @@ public:
     ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
 };
 
-// A top-level window; each control is a child widget named after it.
+// A top-level window; each control is a child widget named after it. The
+// window's keyboard and focus rules are ui::WindowInput's: the window
+// translates the key and focus events of its controls and of itself and
+// carries out what the rules decide.
 class FormWindow : public QWidget, public ui::FormPeer {
 public:
     explicit FormWindow(ui::Form& form);
 
     ui::Form& form() const noexcept { return form_; }
+    ui::WindowInput& input() noexcept { return input_; }
     void show_window() override;
     void hide_window() override { hide(); }
+
+    // Takes `widget` as the realisation of `control`: its key and focus
+    // events go through the rules.
+    void adopt_control(QWidget* widget, ui::Control& control);
+    QWidget* widget_of(const ui::Control& control) const noexcept;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ui::Control* control_of(const QObject* widget) const noexcept;
+    // True when the rules used the key up.
+    bool apply_key_rules(const QKeyEvent* event, ui::Control* focused);
+
     ui::Form& form_;
+    ui::WindowInput input_;
+    std::vector<std::pair<QWidget*, ui::Control*>> controls_;
 };
 
 // A label: transparent, top-left aligned, clipped to its rectangle.
@@ -50,48 +71,33 @@ public:
     void set_utf8_text(std::string_view utf8) override;
 };
 
-// A single-line edit field that selects its whole text when it is entered,
-// and takes neither Enter nor Escape.
+// A single-line edit field. Its mouse buttons reach the selection rules
+// after the field has placed the caret.
 class EditWidget : public QLineEdit, public ui::ControlPeer {
 public:
-    EditWidget(ui::Edit& edit, QWidget* parent);
+    EditWidget(ui::Edit& edit, FormWindow& window);
     std::string utf8_text() const override;
     void set_utf8_text(std::string_view utf8) override;
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Selected on entry, until the focus leaves for another control.
-    bool entered_ = false;
-    // Entered by a mouse press, which selects on its release.
-    bool mouse_entry_ = false;
-    bool select_on_release_ = false;
+    ui::Edit& edit_;
+    ui::WindowInput& input_;
 };
 
-// A push button: presses on Enter released over it, moves the focus with
-// the arrow keys, and clicks at once on its accelerator.
+// A push button; it is pressed where the rules say, its caption's
+// accelerator included.
 class ButtonWidget : public QPushButton, public ui::ControlPeer {
 public:
     ButtonWidget(ui::Button& button, QWidget* parent);
     std::string utf8_text() const override;
     void set_utf8_text(std::string_view utf8) override;
 
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
 private:
     ui::Button& button_;
-    bool enter_down_ = false;
-    Qt::KeyboardModifiers enter_modifiers_;
 };
 
 // The font of a control: its own, or the window's when it takes its parent's.

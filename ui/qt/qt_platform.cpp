@@ -1,5 +1,7 @@
 #include "qt_platform.h"
 
+#include "ui/modal_dialog.h"
+
 #include <QFile>
 #include <QIcon>
 #include <QPointer>
@@ -89,21 +91,38 @@ void QtPlatform::cancel_mouse_capture() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
 }
 
+namespace {
+
+// The program's windows as the error dialog's rule (ui/modal_dialog.h)
+// sees them on Qt.
+struct QtWindows {
+    static QPointer<QWidget> active_window() { return QApplication::activeWindow(); }
+    static QPointer<QWidget> focused_control() { return QApplication::focusWidget(); }
+    static QWidget* window_of(const ui::Form& form) { return QtPlatform::window(form); }
+    // Qt has no window of the application's own: the dialog then stands
+    // alone.
+    static QWidget* application_window() { return nullptr; }
+    // The dialog is application modal: Qt itself keeps every other window
+    // from input while it is open.
+    struct NoneDisabled {};
+    static NoneDisabled disable_all() { return {}; }
+    static void enable_again(NoneDisabled) {}
+    static bool exists(const QPointer<QWidget>& widget) { return !widget.isNull(); }
+    static void activate(const QPointer<QWidget>& window) { window->activateWindow(); }
+    // The focus comes back with the window's activation: no new entry.
+    static void focus(const QPointer<QWidget>& control) { control->setFocus(Qt::ActiveWindowFocusReason); }
+};
+
+}  // namespace
+
 ui::DialogAnswer QtPlatform::show_error_dialog(const std::string& title, const std::string& text,
                                                const ui::Form* main_form) {
-    QPointer<QWidget> active = QApplication::activeWindow();
-    QPointer<QWidget> focused = QApplication::focusWidget();
-    QWidget* parent = active;
-    if (!parent && main_form) parent = window(*main_form);
-
-    // Application modal: every other window takes no input while it is open.
-    ErrorDialog dialog(from_utf8(title), from_utf8(text), parent);
-    dialog.exec();
-    const ui::DialogAnswer answer = dialog.answer();
-
-    if (active) active->activateWindow();
-    if (focused) focused->setFocus(Qt::ActiveWindowFocusReason);
-    return answer;
+    QtWindows windows;
+    return ui::show_modal_dialog(windows, main_form, [&](QWidget* parent) {
+        ErrorDialog dialog(from_utf8(title), from_utf8(text), parent);
+        dialog.exec();
+        return dialog.answer();
+    });
 }
 
 void QtPlatform::end_process(int exit_code) {

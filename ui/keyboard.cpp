@@ -1,0 +1,166 @@
+#include "keyboard.h"
+
+#include "layout.h"
+
+namespace ui {
+
+namespace {
+
+bool is_button(const Control* control) noexcept {
+    return control && (control->kind() == ControlKind::Button || control->kind() == ControlKind::BitBtn);
+}
+
+bool is_edit(const Control* control) noexcept { return control && control->kind() == ControlKind::Edit; }
+
+constexpr char ctrl_a_character = 0x01;
+constexpr char escape_character = 0x1B;
+
+KeyDecision pass_on(KeyboardCues cues = KeyboardCues::None) { return {KeyAction::PassOn, nullptr, nullptr, cues}; }
+KeyDecision consume() { return {KeyAction::Consume}; }
+
+}  // namespace
+
+Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers, const Control* focused) {
+    if (modifiers.control) return nullptr;
+    if (!modifiers.alt && !is_button(focused)) return nullptr;
+    // ASCII letters only, whatever the C locale says of other bytes.
+    const bool ascii_letter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+    if (!ascii_letter) return nullptr;
+    const char wanted = static_cast<char>(letter | 0x20);
+    for (const auto& control : form.controls()) {
+        auto* button = dynamic_cast<Button*>(control.get());
+        if (button && button->accelerator() == wanted) return button;
+    }
+    return nullptr;
+}
+
+KeyDecision WindowInput::key(const KeyEvent& event, Control* focused) {
+    switch (event.phase) {
+    case KeyPhase::Down: return key_down(event, focused);
+    case KeyPhase::Up: return key_up(event, focused);
+    case KeyPhase::Typed: return character_typed(event, focused);
+    }
+    return pass_on();
+}
+
+KeyDecision WindowInput::move_focus(const Control* from, bool forward) const {
+    Control* next = tab_neighbour(form_, from, forward);
+    if (!next) return consume();
+    return {KeyAction::MoveFocus, nullptr, next, KeyboardCues::Focus};
+}
+
+KeyDecision WindowInput::key_down(const KeyEvent& event, Control* focused) {
+    const KeyModifiers& held = event.modifiers;
+    switch (event.key) {
+    case Key::Escape:
+        // No cancel button, and nothing goes into a field; with Alt it is
+        // the system's (it switches windows).
+        return held.alt ? pass_on() : consume();
+    case Key::Enter:
+        // No default button: a button acts on the release, a field takes
+        // nothing.
+        if (!event.auto_repeat) {
+            enter_down_on_ = focused;
+            enter_modifiers_ = held;
+        }
+        return consume();
+    case Key::Tab:
+        if (held.control || held.alt) return pass_on();
+        return move_focus(focused, !held.shift);
+    case Key::Left:
+    case Key::Up:
+    case Key::Right:
+    case Key::Down:
+        // In a field the arrows move the caret.
+        if (!is_button(focused)) return pass_on();
+        if (!held.none()) return consume();
+        return move_focus(focused, event.key == Key::Right || event.key == Key::Down);
+    case Key::A:
+        if (is_edit(focused) && held.control && !held.alt) return {KeyAction::SelectAll};
+        break;
+    case Key::Alt:
+        return pass_on(KeyboardCues::Accelerators);
+    case Key::Other:
+        break;
+    }
+    if (Button* pressed = accelerator_button(form_, event.character, held, focused))
+        return {KeyAction::PressButton, pressed};
+    return pass_on();
+}
+
+KeyDecision WindowInput::key_up(const KeyEvent& event, Control* focused) {
+    switch (event.key) {
+    case Key::Enter: {
+        if (event.auto_repeat) return consume();
+        const bool down_here = enter_down_on_ && enter_down_on_ == focused && enter_modifiers_ == event.modifiers;
+        enter_down_on_ = nullptr;
+        if (down_here && event.modifiers.none() && is_button(focused))
+            return {KeyAction::PressButton, static_cast<Button*>(focused)};
+        return consume();
+    }
+    case Key::Escape:
+        return event.modifiers.alt ? pass_on() : consume();
+    default:
+        return pass_on();
+    }
+}
+
+KeyDecision WindowInput::character_typed(const KeyEvent& event, const Control* focused) const {
+    switch (event.character) {
+    case '\r':
+    case '\n':
+    case '\t':
+    case escape_character:
+        // What these keys do was decided when they went down.
+        return consume();
+    case ctrl_a_character:
+        // Selected when Ctrl+A went down; the character would only beep.
+        return is_edit(focused) ? consume() : pass_on();
+    default:
+        break;
+    }
+    if (Button* pressed = accelerator_button(form_, event.character, event.modifiers, focused))
+        return {KeyAction::PressButton, pressed};
+    return pass_on();
+}
+
+bool WindowInput::focus_entered(const Control& control, FocusEntry entry) {
+    // The focus given back after another window was active: no new entry.
+    if (&control == entered_field_) return false;
+    awaiting_press_ = false;
+    select_on_release_ = false;
+    entered_field_ = is_edit(&control) ? &control : nullptr;
+    if (!entered_field_) return false;
+    if (entry == FocusEntry::Mouse) {
+        awaiting_press_ = true;
+        return false;
+    }
+    return true;
+}
+
+void WindowInput::focus_left(const Control& control, FocusExit exit) noexcept {
+    // Enter must go down anew on the control that has the focus.
+    if (enter_down_on_ == &control) enter_down_on_ = nullptr;
+    if (exit == FocusExit::ToAnotherControl && entered_field_ == &control) {
+        entered_field_ = nullptr;
+        awaiting_press_ = false;
+        select_on_release_ = false;
+    }
+}
+
+bool WindowInput::mouse_pressed(const Control& control, MouseButton button) noexcept {
+    if (!awaiting_press_ || entered_field_ != &control) return false;
+    awaiting_press_ = false;
+    // The left button selects when it is released; any other at once.
+    if (button != MouseButton::Left) return true;
+    select_on_release_ = true;
+    return false;
+}
+
+bool WindowInput::mouse_released(const Control& control, MouseButton button) noexcept {
+    if (!select_on_release_ || entered_field_ != &control || button != MouseButton::Left) return false;
+    select_on_release_ = false;
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+// The keyboard and focus rules of a window, decided here for every
+// toolkit: what a key does on which control, which button an accelerator
+// presses, and when an edit field selects its whole text. A toolkit
+// translates its native events into the neutral ones below, carries out
+// the decision, and keeps no rule of its own.
+#pragma once
+
+#include "controls.h"
+
+namespace ui {
+
+struct KeyModifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+    bool none() const noexcept { return !shift && !control && !alt; }
+    friend bool operator==(const KeyModifiers&, const KeyModifiers&) = default;
+};
+
+// The button that the letter `letter` with `modifiers` presses while
+// `focused` has the focus, or none: Alt (without Ctrl, which with Alt
+// types characters) reaches a button from anywhere; the plain letter only
+// while a button has the focus, since an edit field takes it as text.
+Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers, const Control* focused);
+
+// The keys that the rules name; every other key is Other. Return and the
+// keypad's Enter are both Enter.
+enum class Key { Other, Tab, Enter, Escape, Left, Up, Right, Down, A, Alt };
+
+enum class KeyPhase {
+    Down,   // the key went down, or repeats
+    Up,     // the key was released
+    Typed,  // the character of a key, where the toolkit reports it apart from the key
+};
+
+struct KeyEvent {
+    KeyPhase phase = KeyPhase::Down;
+    Key key = Key::Other;
+    // The character the key types, where the event tells it: ASCII, or 0
+    // for none and for any other character.
+    char character = 0;
+    KeyModifiers modifiers;
+    bool auto_repeat = false;
+};
+
+enum class KeyAction {
+    PassOn,       // the toolkit handles the key as it would without these rules
+    Consume,      // the key does nothing at all
+    PressButton,  // press `button`
+    MoveFocus,    // give `focus` the focus as Tab would
+    SelectAll,    // select the whole text of the focused edit field
+};
+
+// Where the system hides the underlines of accelerators and the focus
+// rectangle until the keyboard is used, the ones that this key shows.
+enum class KeyboardCues { None, Focus, Accelerators };
+
+struct KeyDecision {
+    KeyAction action = KeyAction::PassOn;
+    Button* button = nullptr;
+    Control* focus = nullptr;
+    KeyboardCues cues = KeyboardCues::None;
+    friend bool operator==(const KeyDecision&, const KeyDecision&) = default;
+};
+
+// How a control received the focus: by a mouse button going down on it, or
+// in any other way (first focus, Tab, arrows, the program).
+enum class FocusEntry { Keyboard, Mouse };
+
+// Where the focus went when a control lost it: to another control of the
+// same window, or away from the window (another window was activated, such
+// as the error dialog, whose end gives the focus back).
+enum class FocusExit { ToAnotherControl, AwayFromWindow };
+
+enum class MouseButton { Left, Other };
+
+// The rules of one window. Its state: the control that Enter went down on,
+// and the edit field that counts as entered.
+class WindowInput {
+public:
+    explicit WindowInput(const Form& form) noexcept : form_(form) {}
+
+    // What `event` does while `focused` (a control of the window, none when
+    // the window itself has the focus) has the focus.
+    KeyDecision key(const KeyEvent& event, Control* focused);
+
+    // `control` received the focus; true when its whole text is to be
+    // selected now.
+    bool focus_entered(const Control& control, FocusEntry entry);
+    void focus_left(const Control& control, FocusExit exit) noexcept;
+
+    // A mouse button went down or up on `control`, after the toolkit's own
+    // handling (which places the caret); true when the whole text is to be
+    // selected now.
+    bool mouse_pressed(const Control& control, MouseButton button) noexcept;
+    bool mouse_released(const Control& control, MouseButton button) noexcept;
+
+private:
+    KeyDecision key_down(const KeyEvent& event, Control* focused);
+    KeyDecision key_up(const KeyEvent& event, Control* focused);
+    KeyDecision character_typed(const KeyEvent& event, const Control* focused) const;
+    KeyDecision move_focus(const Control* from, bool forward) const;
+
+    const Form& form_;
+    const Control* enter_down_on_ = nullptr;
+    KeyModifiers enter_modifiers_;
+    // Selected on entry; further clicks place the caret until the focus
+    // moves to another control.
+    const Control* entered_field_ = nullptr;
+    // Entered by a mouse button, which is known once it is pressed.
+    bool awaiting_press_ = false;
+    bool select_on_release_ = false;
+};
+
+}  // namespace ui

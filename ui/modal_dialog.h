@@ -1,0 +1,42 @@
+// The error dialog's place among the program's windows, decided here for
+// every toolkit: its parent is the active window, else the main window
+// (none while that is being created), else the application's own; every
+// window of the program is disabled while it is open; afterwards the
+// window that was active and the control that had the focus get their
+// activation and focus back, as far as they still exist.
+#pragma once
+
+#include "application.h"
+
+#include <utility>
+
+namespace ui {
+
+// `windows` is the toolkit's side, with its own handle types, each of
+// which tests false for none:
+//   active_window(), focused_control()   what was active and focused
+//   window_of(const Form&)               a realised form's window, or none
+//   application_window()                 the application's window, or none
+//   disable_all() -> token               every enabled window disabled
+//   enable_again(token)                  those windows enabled again
+//   exists(handle)                       the window or control is still there
+//   activate(window), focus(control)
+// `show(parent)` shows the dialog modally and returns the answer.
+template <typename Windows, typename Show>
+DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& show) {
+    const auto active = windows.active_window();
+    const auto focused = windows.focused_control();
+    auto parent = active;
+    if (!parent && main_form) parent = windows.window_of(*main_form);
+    if (!parent) parent = windows.application_window();
+
+    auto disabled = windows.disable_all();
+    const DialogAnswer answer = std::forward<Show>(show)(parent);
+    windows.enable_again(std::move(disabled));
+
+    if (active && windows.exists(active)) windows.activate(active);
+    if (focused && windows.exists(focused)) windows.focus(focused);
+    return answer;
+}
+
+}  // namespace ui
