@@ -35,6 +35,10 @@ void Control::attach(ControlPeer* peer) {
     peer_ = peer;
 }
 
+void Control::detach(const ControlPeer* peer) {
+    if (peer_ == peer) attach(nullptr);
+}
+
 void Button::press() {
     owner().application().guard([this] { click(); });
 }

@@ -82,6 +82,8 @@ public:
 
     // Detaching keeps the peer's last text as the stored one.
     void attach(ControlPeer* peer);
+    // Detaches `peer` if it is the control's.
+    void detach(const ControlPeer* peer);
 
 private:
     Form& owner_;

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace ui::win32 {
@@ -23,18 +24,50 @@ constexpr DWORD form_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 bool key_held(int virtual_key) noexcept { return GetKeyState(virtual_key) < 0; }
 
-ui::KeyModifiers held_modifiers() noexcept {
-    return {key_held(VK_SHIFT), key_held(VK_CONTROL), key_held(VK_MENU)};
+ui::Key neutral_key(WPARAM virtual_key) noexcept {
+    switch (virtual_key) {
+    case VK_TAB: return ui::Key::Tab;
+    case VK_RETURN: return ui::Key::Enter;
+    case VK_ESCAPE: return ui::Key::Escape;
+    case VK_LEFT: return ui::Key::Left;
+    case VK_UP: return ui::Key::Up;
+    case VK_RIGHT: return ui::Key::Right;
+    case VK_DOWN: return ui::Key::Down;
+    case 'A': return ui::Key::A;
+    case VK_MENU: return ui::Key::Alt;
+    default: return ui::Key::Other;
+    }
 }
 
-bool no_modifier(const ui::KeyModifiers& held) noexcept { return !held.shift && !held.control && !held.alt; }
-
-bool same(const ui::KeyModifiers& l, const ui::KeyModifiers& r) noexcept {
-    return l.shift == r.shift && l.control == r.control && l.alt == r.alt;
+// Windows reports a key going down and up, and the character it types
+// (made by TranslateMessage) apart; with Alt they are system messages.
+std::optional<ui::KeyEvent> neutral_key_event(const MSG& message) noexcept {
+    ui::KeyEvent event;
+    event.modifiers = {key_held(VK_SHIFT), key_held(VK_CONTROL), key_held(VK_MENU)};
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        event.phase = ui::KeyPhase::Down;
+        event.key = neutral_key(message.wParam);
+        // Bit 30: the key was down before, an auto-repeat.
+        event.auto_repeat = (static_cast<unsigned long long>(message.lParam) & (1ULL << 30)) != 0;
+        return event;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        event.phase = ui::KeyPhase::Up;
+        event.key = neutral_key(message.wParam);
+        return event;
+    case WM_SYSCHAR:
+        event.modifiers.alt = true;
+        [[fallthrough]];
+    case WM_CHAR:
+        event.phase = ui::KeyPhase::Typed;
+        if (message.wParam < 0x80) event.character = static_cast<char>(message.wParam);
+        return event;
+    default:
+        return std::nullopt;
+    }
 }
-
-// Bit 30 of a key message: the key was down before, an auto-repeat.
-bool repeated(LPARAM lparam) noexcept { return (static_cast<unsigned long long>(lparam) & (1ULL << 30)) != 0; }
 
 COLORREF to_colorref(const ui::Rgb& rgb) noexcept { return RGB(rgb.red, rgb.green, rgb.blue); }
 
@@ -53,29 +86,32 @@ LRESULT CALLBACK control_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
 
 }  // namespace
 
-HFONT create_font(const ui::Font& font) {
-    return CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_DONTCARE,
-                       font.name.empty() ? L"Arial" : flinear::to_utf16(font.name).c_str());
+OwnedFont create_font(const ui::Font& font) {
+    return OwnedFont(CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_DONTCARE,
+                                 font.name.empty() ? L"Arial" : flinear::to_utf16(font.name).c_str()));
 }
 
 ui::Size Win32TextMeasure::text_size(const ui::Control& control, std::string_view utf8) const {
-    HDC dc = GetDC(nullptr);
-    HFONT font = control.parent_font ? nullptr : create_font(control.font);
-    HGDIOBJ previous = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
     const std::wstring text = flinear::to_utf16(utf8);
+    const OwnedFont font = control.parent_font ? OwnedFont() : create_font(control.font);
+    const ScreenContext screen;
+    const Selection selected(screen.get(), font ? static_cast<HGDIOBJ>(font.get()) : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, previous);
-    if (font) DeleteObject(font);
-    ReleaseDC(nullptr, dc);
+    GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
 }
 
 ControlWindow::ControlWindow(FormWindow& owner, ui::Control& control, HWND hwnd)
-    : owner_(owner), control_(control), hwnd_(hwnd) {}
+    : owner_(owner), control_(control), hwnd_(hwnd) {
+    control_.attach(this);
+    SetWindowSubclass(hwnd_, control_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(this));
+}
 
-ControlWindow::~ControlWindow() = default;
+ControlWindow::~ControlWindow() {
+    RemoveWindowSubclass(hwnd_, control_procedure, subclass_id);
+    control_.detach(this);
+}
 
 std::string ControlWindow::utf8_text() const {
     const int length = GetWindowTextLengthW(hwnd_);
@@ -94,37 +130,30 @@ bool ControlWindow::is_button() const noexcept {
 void ControlWindow::select_all() const noexcept { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
 
 LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    ui::WindowInput& input = owner_.input();
     switch (message) {
     case WM_SETFOCUS: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        if (is_edit() && !entered_) {
-            entered_ = true;
-            if (pressing_) select_on_release_ = true;
-            else select_all();
-        }
+        if (input.focus_entered(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard))
+            select_all();
         return result;
     }
     case WM_KILLFOCUS: {
         const auto next = reinterpret_cast<HWND>(wparam);
-        if (next && GetAncestor(next, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT)) {
-            entered_ = false;
-            select_on_release_ = false;
-        }
-        owner_.forget_enter(*this);
+        const bool within = next && GetAncestor(next, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT);
+        input.focus_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow);
         return DefSubclassProc(hwnd_, message, wparam, lparam);
     }
     case WM_LBUTTONDOWN: {
-        pressing_ = GetFocus() != hwnd_;
+        in_left_press_ = true;
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        pressing_ = false;
+        in_left_press_ = false;
+        if (input.mouse_pressed(control_, ui::MouseButton::Left)) select_all();
         return result;
     }
     case WM_LBUTTONUP: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        if (select_on_release_) {
-            select_on_release_ = false;
-            select_all();
-        }
+        if (input.mouse_released(control_, ui::MouseButton::Left)) select_all();
         return result;
     }
     default:
@@ -132,7 +161,8 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-FormWindow::FormWindow(Win32Platform& platform, ui::Form& form) : platform_(platform), form_(form) {
+FormWindow::FormWindow(Win32Platform& platform, ui::Form& form)
+    : platform_(platform), form_(form), input_(form) {
     HINSTANCE instance = platform_.instance();
     WNDCLASSEXW window_class{};
     if (!GetClassInfoExW(instance, form_class_name, &window_class)) {
@@ -148,20 +178,20 @@ FormWindow::FormWindow(Win32Platform& platform, ui::Form& form) : platform_(plat
     const ui::Bounds client = ui::client_area(form_);
     RECT frame{client.left, client.top, client.left + client.width, client.top + client.height};
     AdjustWindowRectEx(&frame, form_style, FALSE, 0);
-    CreateWindowExW(0, form_class_name, flinear::to_utf16(form_.caption).c_str(), form_style, frame.left, frame.top,
-                    frame.right - frame.left, frame.bottom - frame.top, platform_.application_window(), nullptr,
-                    instance, this);
-    if (!hwnd_) throw std::runtime_error("cannot create the window " + form_.name);
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(platform_.application_icon(SM_CXICON)));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(platform_.application_icon(SM_CXSMICON)));
+    const std::wstring caption = flinear::to_utf16(form_.caption);
+    // attach_window takes the window with its first message.
+    CreateWindowExW(0, form_class_name, caption.c_str(), form_style, frame.left, frame.top, frame.right - frame.left,
+                    frame.bottom - frame.top, platform_.application_window(), nullptr, instance, this);
+    if (!window_) throw std::runtime_error("cannot create the window " + form_.name);
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(platform_.application_icon(SM_CXICON)));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(platform_.application_icon(SM_CXSMICON)));
     create_controls(instance);
 }
 
-FormWindow::~FormWindow() {
-    // The windows go first; their procedures still reach this object.
-    if (hwnd_) DestroyWindow(hwnd_);
-    for (HFONT font : fonts_) DeleteObject(font);
-    if (glyph_) DestroyIcon(glyph_);
+void FormWindow::attach_window(HWND hwnd) noexcept {
+    // At its last message the window is going already.
+    if (hwnd) window_.reset(hwnd);
+    else window_.release();
 }
 
 void FormWindow::create_controls(HINSTANCE instance) {
@@ -186,15 +216,18 @@ void FormWindow::create_controls(HINSTANCE instance) {
             break;
         }
         const ui::Bounds placed = ui::control_bounds(*control, measure);
-        HWND hwnd = CreateWindowExW(ex_style, window_class, flinear::to_utf16(control->text()).c_str(), style, placed.left,
-                                    placed.top, placed.width, placed.height, hwnd_, nullptr, instance, nullptr);
+        const std::wstring text = flinear::to_utf16(control->text());
+        // A child window: the form's window destroys it with itself.
+        HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, placed.left, placed.top, placed.width,
+                                    placed.height, this->hwnd(), nullptr, instance, nullptr);
         if (!hwnd) throw std::runtime_error("cannot create the control " + control->name());
+        auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
         if (!control->parent_font) {
-            fonts_.push_back(create_font(control->font));
-            SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.back()), FALSE);
-        } else {
-            SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+            OwnedFont own = create_font(control->font);
+            font = own.get();
+            fonts_.push_back(std::move(own));
         }
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (control->kind() == ui::ControlKind::Edit) {
             // No length limit (0 is the largest the field takes).
             SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
@@ -203,15 +236,15 @@ void FormWindow::create_controls(HINSTANCE instance) {
             const std::string_view glyph = ui::standard_glyph(bitbtn->button_kind);
             if (!glyph.empty()) {
                 if (const std::optional<std::string> png = platform_.find_resource(glyph)) {
-                    if (glyph_) DestroyIcon(glyph_);
-                    glyph_ = icon_from_png(*png);
-                    if (glyph_) SendMessageW(hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph_));
+                    if (OwnedIcon picture{icon_from_png(*png)}) {
+                        SendMessageW(hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(picture.get()));
+                        glyphs_.push_back(std::move(picture));
+                    }
                 }
             }
         }
-        controls_.push_back(std::make_unique<ControlWindow>(*this, *control, hwnd));
-        control->attach(controls_.back().get());
-        SetWindowSubclass(hwnd, control_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(controls_.back().get()));
+        auto peer = std::make_unique<ControlWindow>(*this, *control, hwnd);
+        controls_.push_back(std::move(peer));
     }
 }
 
@@ -221,14 +254,14 @@ void FormWindow::show_window() {
     SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues_always, 0);
     if (!cues_always && !last_focus_) {
         // The underlines and the focus rectangle wait for the keyboard.
-        SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+        SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
     }
-    ShowWindow(hwnd_, SW_SHOWNORMAL);
-    UpdateWindow(hwnd_);
-    SetForegroundWindow(hwnd_);
+    ShowWindow(hwnd(), SW_SHOWNORMAL);
+    UpdateWindow(hwnd());
+    SetForegroundWindow(hwnd());
 }
 
-void FormWindow::hide_window() { ShowWindow(hwnd_, SW_HIDE); }
+void FormWindow::hide_window() { ShowWindow(hwnd(), SW_HIDE); }
 
 FormWindow* FormWindow::from(HWND any) noexcept {
     HWND root = any ? GetAncestor(any, GA_ROOT) : nullptr;
@@ -249,96 +282,38 @@ void FormWindow::focus(const ui::Control* control) {
         if (&each->control() == control) SetFocus(each->hwnd());
 }
 
-void FormWindow::move_focus(const ControlWindow* from, bool forward) {
-    focus(ui::tab_neighbour(form_, from ? &from->control() : nullptr, forward));
-}
-
-void FormWindow::show_cues(WORD cues) { SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, cues), 0); }
-
-void FormWindow::forget_enter(const ControlWindow& control) noexcept {
-    if (enter_control_ == &control) enter_control_ = nullptr;
+void FormWindow::show_cues(ui::KeyboardCues cues) {
+    WORD shown = 0;
+    switch (cues) {
+    case ui::KeyboardCues::None: return;
+    case ui::KeyboardCues::Focus: shown = UISF_HIDEFOCUS; break;
+    case ui::KeyboardCues::Accelerators: shown = UISF_HIDEACCEL; break;
+    }
+    SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, shown), 0);
 }
 
 bool FormWindow::translate(const MSG& message) {
+    const std::optional<ui::KeyEvent> event = neutral_key_event(message);
+    if (!event) return false;
     ControlWindow* target = control_window(message.hwnd);
-    const bool on_button = target && target->is_button();
-    const bool on_edit = target && target->is_edit();
-    const ui::KeyModifiers held = held_modifiers();
-    const auto key = message.wParam;
-    switch (message.message) {
-    case WM_KEYDOWN:
-        switch (key) {
-        case VK_TAB:
-            if (held.control || held.alt) return false;
-            show_cues(UISF_HIDEFOCUS);
-            move_focus(target, !held.shift);
-            return true;
-        case VK_ESCAPE:
-            // No cancel button: nothing happens, nowhere.
-            return true;
-        case VK_RETURN:
-            // No default button; a button acts on the release.
-            if (on_button && !repeated(message.lParam)) {
-                enter_control_ = target;
-                enter_modifiers_ = held;
-            }
-            return true;
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-            if (!on_button) return false;
-            if (no_modifier(held)) {
-                show_cues(UISF_HIDEFOCUS);
-                move_focus(target, key == VK_RIGHT || key == VK_DOWN);
-            }
-            return true;
-        case 'A':
-            if (on_edit && held.control && !held.alt) {
-                target->select_all();
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
-    case WM_KEYUP:
-        if (key == VK_RETURN) {
-            const bool pressed_here = target && enter_control_ == target && same(held, enter_modifiers_) &&
-                                      no_modifier(held);
-            enter_control_ = nullptr;
-            if (pressed_here) static_cast<ui::Button&>(target->control()).press();
-            return true;
-        }
-        return key == VK_ESCAPE;
-    case WM_CHAR:
-        // Enter, Escape and Tab were handled as keys; Ctrl+A's character
-        // would only beep.
-        if (key == L'\r' || key == L'\n' || key == 0x1B || key == L'\t') return true;
-        if (key == 0x01 && on_edit) return true;
-        if (on_button && key < 0x80 && !held.control && !held.alt) {
-            if (ui::Button* pressed = ui::accelerator_button(form_, static_cast<char>(key), held, &target->control())) {
-                pressed->press();
-                return true;
-            }
-        }
+    const ui::KeyDecision decision = input_.key(*event, target ? &target->control() : nullptr);
+    show_cues(decision.cues);
+    switch (decision.action) {
+    case ui::KeyAction::PassOn:
         return false;
-    case WM_SYSKEYDOWN:
-        if (key == VK_MENU) show_cues(UISF_HIDEACCEL);
-        return false;
-    case WM_SYSCHAR:
-        if (key < 0x80 && !held.control) {
-            const ui::KeyModifiers with_alt{held.shift, false, true};
-            if (ui::Button* pressed = ui::accelerator_button(form_, static_cast<char>(key), with_alt,
-                                                             target ? &target->control() : nullptr)) {
-                pressed->press();
-                return true;
-            }
-        }
-        return false;
-    default:
-        return false;
+    case ui::KeyAction::Consume:
+        return true;
+    case ui::KeyAction::PressButton:
+        decision.button->press();
+        return true;
+    case ui::KeyAction::MoveFocus:
+        focus(decision.focus);
+        return true;
+    case ui::KeyAction::SelectAll:
+        if (target) target->select_all();
+        return true;
     }
+    return false;
 }
 
 LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -386,7 +361,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
         break;
     }
-    return DefWindowProcW(hwnd_, message, wparam, lparam);
+    return DefWindowProcW(hwnd(), message, wparam, lparam);
 }
 
 }  // namespace ui::win32

@@ -1,17 +1,19 @@
 // The Win32 realisation of a window and its controls: native static, edit
 // and button controls at the stored places, in the stored fonts, and the
-// window's focus and keyboard rules, which the event loop applies to each
-// key message before Windows' own handling (translate).
+// translation of their key, focus and mouse messages for the window's
+// rules; the event loop hands each key message to translate before
+// Windows' own handling.
 #pragma once
 
+#include "handles.h"
 #include "ui/controls.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 #include "win32_platform.h"
 
 #include <windows.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,9 +22,8 @@
 namespace ui::win32 {
 
 // A control font as stored: em height for a negative height, cell height
-// for a positive one; the rest as every control font of the layout has
-// it. The caller deletes it (DeleteObject).
-HFONT create_font(const ui::Font& font);
+// for a positive one; the rest as every control font of the layout has it.
+OwnedFont create_font(const ui::Font& font);
 
 // Text sizes in the fonts that create_font gives, on the screen.
 class Win32TextMeasure : public ui::TextMeasure {
@@ -32,11 +33,13 @@ public:
 
 class FormWindow;
 
-// A native control; its window procedure is subclassed for the rules of
-// the layout's edit fields and buttons.
+// A native control, whose window the form's window owns and destroys. Its
+// window procedure is subclassed while this object lives, to translate
+// its focus and mouse messages for the window's rules.
 class ControlWindow : public ui::ControlPeer {
 public:
     ControlWindow(FormWindow& owner, ui::Control& control, HWND hwnd);
+    // Lets go of the control (keeping its last text) and of the procedure.
     ~ControlWindow() override;
     ControlWindow(const ControlWindow&) = delete;
     ControlWindow& operator=(const ControlWindow&) = delete;
@@ -47,7 +50,6 @@ public:
     HWND hwnd() const noexcept { return hwnd_; }
     ui::Control& control() const noexcept { return control_; }
     bool is_button() const noexcept;
-    bool is_edit() const noexcept { return control_.kind() == ui::ControlKind::Edit; }
     void select_all() const noexcept;
 
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
@@ -56,63 +58,60 @@ private:
     FormWindow& owner_;
     ui::Control& control_;
     HWND hwnd_;
-    // Edit fields select their text when entered: at once, or, when
-    // entered by a left-button press, on its release. Entered until the
-    // focus moves to another control of the same window; a dialog taking
-    // the focus and giving it back is no new entry.
-    bool entered_ = false;
-    bool pressing_ = false;
-    bool select_on_release_ = false;
+    // Windows gives the focus inside the handling of the left button's
+    // press without telling why; the press in progress tells it.
+    bool in_left_press_ = false;
 };
 
+// A top-level window and its controls. Each handle has its owner here, so
+// that a construction that fails half-way leaves nothing behind.
 class FormWindow : public ui::FormPeer {
 public:
     FormWindow(Win32Platform& platform, ui::Form& form);
-    ~FormWindow() override;
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
     void show_window() override;
     void hide_window() override;
 
-    HWND hwnd() const noexcept { return hwnd_; }
+    HWND hwnd() const noexcept { return window_.get(); }
     ui::Form& form() const noexcept { return form_; }
     Win32Platform& platform() const noexcept { return platform_; }
+    ui::WindowInput& input() noexcept { return input_; }
 
     // The window of ours that `any` (a control or the window) belongs to.
     static FormWindow* from(HWND any) noexcept;
     ControlWindow* control_window(HWND hwnd) const noexcept;
 
-    // The keyboard rules for a key message bound for this window or one of
-    // its controls; true when the message is used up.
+    // Carries out the keyboard rules for a key message bound for this
+    // window or one of its controls, before Windows' own handling; true
+    // when the message is used up.
     bool translate(const MSG& message);
 
-    // Called by a control losing the focus: Enter must go down anew.
-    void forget_enter(const ControlWindow& control) noexcept;
-
-    // For the window procedure (window_procedure.h).
-    void attach_window(HWND hwnd) noexcept { hwnd_ = hwnd; }
+    // For the window procedure (window_procedure.h): the window is ours
+    // from its first message to its last.
+    void attach_window(HWND hwnd) noexcept;
     template <typename Action>
     void guard(Action&& action) noexcept;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
     void create_controls(HINSTANCE instance);
-    void move_focus(const ControlWindow* from, bool forward);
     void focus(const ui::Control* control);
-    void show_cues(WORD cues);
+    void show_cues(ui::KeyboardCues cues);
 
     Win32Platform& platform_;
     ui::Form& form_;
-    HWND hwnd_ = nullptr;
+    ui::WindowInput input_;
+    // Destroyed from the last up: the controls let go of their windows,
+    // the window goes with its children, and then the pictures and fonts
+    // they were drawn with.
+    std::vector<OwnedFont> fonts_;
+    std::vector<OwnedIcon> glyphs_;
+    OwnedObjectWindow window_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
-    std::vector<HFONT> fonts_;
-    HICON glyph_ = nullptr;
     // The control that had the focus when the window was last deactivated.
     HWND last_focus_ = nullptr;
-    // Enter went down on this control with these modifiers.
-    const ControlWindow* enter_control_ = nullptr;
-    ui::KeyModifiers enter_modifiers_;
 };
 
 template <typename Action>

@@ -5,6 +5,7 @@
 #include "window_procedure.h"
 
 #include "runtime/utf16.h"
+#include "ui/modal_dialog.h"
 
 #include <commctrl.h>
 
@@ -22,19 +23,39 @@ constexpr wchar_t application_class_name[] = L"FlinearApplication";
 // minimisable through the taskbar.
 constexpr DWORD application_style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// The program's visible, enabled top-level windows, which the error
-// dialog disables while it is open.
-std::vector<HWND> enabled_windows() {
-    std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM list) -> BOOL {
-            if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    return windows;
-}
+// The program's windows as the error dialog's rule (ui/modal_dialog.h)
+// sees them on Windows.
+struct Win32Windows {
+    HWND application;
+
+    static HWND active_window() noexcept { return GetActiveWindow(); }
+    static HWND focused_control() noexcept { return GetFocus(); }
+    static HWND window_of(const ui::Form& form) noexcept {
+        const auto* window = dynamic_cast<const FormWindow*>(form.peer());
+        return window ? window->hwnd() : nullptr;
+    }
+    HWND application_window() const noexcept { return application; }
+    // The thread's enabled top-level windows, disabled.
+    static std::vector<HWND> disable_all() {
+        std::vector<HWND> windows;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM list) -> BOOL {
+                if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        for (HWND hwnd : windows) EnableWindow(hwnd, FALSE);
+        return windows;
+    }
+    static void enable_again(const std::vector<HWND>& windows) noexcept {
+        for (HWND hwnd : windows)
+            if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+    }
+    static bool exists(HWND hwnd) noexcept { return IsWindow(hwnd) != FALSE; }
+    static void activate(HWND window) noexcept { SetActiveWindow(window); }
+    static void focus(HWND control) noexcept { SetFocus(control); }
+};
 
 }  // namespace
 
@@ -42,12 +63,16 @@ Win32Platform::Win32Platform(HINSTANCE instance, std::string resource_prefix)
     : instance_(instance), resource_prefix_(std::move(resource_prefix)) {}
 
 Win32Platform::~Win32Platform() {
-    if (application_window_) DestroyWindow(application_window_);
-    // The class holds the icons destroyed below; a later platform in the
-    // same process registers it anew with its own.
+    application_window_.reset();
+    // The class holds the icons, which go after it; a later platform in
+    // the same process registers it anew with its own.
     UnregisterClassW(application_class_name, instance_);
-    if (big_icon_) DestroyIcon(big_icon_);
-    if (small_icon_) DestroyIcon(small_icon_);
+}
+
+void Win32Platform::attach_window(HWND hwnd) noexcept {
+    // At its last message the window is going already.
+    if (hwnd) application_window_.reset(hwnd);
+    else application_window_.release();
 }
 
 std::optional<std::string> Win32Platform::find_resource(std::string_view resource_name) {
@@ -76,37 +101,40 @@ std::string Win32Platform::executable_path() const {
 }
 
 HICON Win32Platform::application_icon(int metric) const noexcept {
-    return metric == SM_CXSMICON ? small_icon_ : big_icon_;
+    return metric == SM_CXSMICON ? small_icon_.get() : big_icon_.get();
 }
 
 void Win32Platform::start_windowing(const std::string& title) {
-    big_icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                              GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    small_icon_ = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    big_icon_.reset(static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                  GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    small_icon_.reset(static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON,
+                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                    LR_DEFAULTCOLOR)));
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = window_procedure<Win32Platform>;
     window_class.hInstance = instance_;
-    window_class.hIcon = big_icon_;
-    window_class.hIconSm = small_icon_;
+    window_class.hIcon = big_icon_.get();
+    window_class.hIconSm = small_icon_.get();
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.lpszClassName = application_class_name;
     if (!RegisterClassExW(&window_class)) throw std::runtime_error("cannot register the application window class");
 
-    application_window_ = CreateWindowExW(0, application_class_name, flinear::to_utf16(title).c_str(), application_style, 0, 0,
-                                          0, 0, nullptr, nullptr, instance_, this);
+    const std::wstring caption = flinear::to_utf16(title);
+    // attach_window takes the window with its first message.
+    CreateWindowExW(0, application_class_name, caption.c_str(), application_style, 0, 0, 0, 0, nullptr, nullptr,
+                    instance_, this);
     if (!application_window_) throw std::runtime_error("cannot create the application window");
-    SendMessageW(application_window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
-    SendMessageW(application_window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+    SendMessageW(application_window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+    SendMessageW(application_window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
     // Neither moved nor sized nor maximised: it has no place of its own.
-    HMENU system_menu = GetSystemMenu(application_window_, FALSE);
+    HMENU system_menu = GetSystemMenu(application_window(), FALSE);
     for (const UINT command : {UINT{SC_MAXIMIZE}, UINT{SC_SIZE}, UINT{SC_MOVE}}) DeleteMenu(system_menu, command, MF_BYCOMMAND);
 }
 
 void Win32Platform::show_application_window() noexcept {
-    if (application_window_ && !IsWindowVisible(application_window_))
-        ShowWindow(application_window_, SW_SHOWNOACTIVATE);
+    if (application_window_ && !IsWindowVisible(application_window()))
+        ShowWindow(application_window(), SW_SHOWNOACTIVATE);
 }
 
 LRESULT Win32Platform::handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -134,7 +162,7 @@ LRESULT Win32Platform::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
         break;
     }
-    return DefWindowProcW(application_window_, message, wparam, lparam);
+    return DefWindowProcW(application_window(), message, wparam, lparam);
 }
 
 std::unique_ptr<ui::FormPeer> Win32Platform::realize(ui::Form& form) { return std::make_unique<FormWindow>(*this, form); }
@@ -163,29 +191,16 @@ void Win32Platform::cancel_mouse_capture() { ReleaseCapture(); }
 
 ui::DialogAnswer Win32Platform::show_error_dialog(const std::string& title, const std::string& text,
                                                   const ui::Form* main_form) {
-    HWND active = GetActiveWindow();
-    HWND focused = GetFocus();
-    HWND parent = active;
-    if (!parent && main_form)
-        if (auto* window = dynamic_cast<FormWindow*>(main_form->peer())) parent = window->hwnd();
-    if (!parent) parent = application_window_;
-
-    const std::vector<HWND> disabled = enabled_windows();
-    for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
-
     ErrorDialogRequest request;
     request.instance = instance_;
-    request.parent = parent;
     request.title = flinear::to_utf16(title);
     request.text = flinear::to_utf16(text);
     request.guard = [this](const std::function<void()>& action) { guard(action); };
-    const ui::DialogAnswer answer = show_task_dialog_or_fallback(request, force_fallback_dialog_);
-
-    for (HWND hwnd : disabled)
-        if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
-    if (active && IsWindow(active)) SetActiveWindow(active);
-    if (focused && IsWindow(focused)) SetFocus(focused);
-    return answer;
+    Win32Windows windows{application_window()};
+    return ui::show_modal_dialog(windows, main_form, [&](HWND parent) {
+        request.parent = parent;
+        return show_task_dialog_or_fallback(request, force_fallback_dialog_);
+    });
 }
 
 void Win32Platform::end_process(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }

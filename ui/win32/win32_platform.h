@@ -3,6 +3,7 @@
 // rules, the error dialog and the end of the process.
 #pragma once
 
+#include "handles.h"
 #include "ui/application.h"
 #include "ui/toolkit.h"
 
@@ -33,7 +34,7 @@ public:
     [[noreturn]] void end_process(int exit_code) override;
 
     HINSTANCE instance() const noexcept { return instance_; }
-    HWND application_window() const noexcept { return application_window_; }
+    HWND application_window() const noexcept { return application_window_.get(); }
     // The application icon in the system's size for `metric` (SM_CXICON,
     // SM_CXSMICON); owned by the platform.
     HICON application_icon(int metric) const noexcept;
@@ -50,18 +51,18 @@ public:
     // dialog.
     void force_fallback_dialog(bool force) noexcept { force_fallback_dialog_ = force; }
 
-    // The application window's, for its window procedure (window_procedure.h).
-    void attach_window(HWND hwnd) noexcept { application_window_ = hwnd; }
+    // The application window's, for its window procedure (window_procedure.h):
+    // the window is the platform's from its first message to its last.
+    void attach_window(HWND hwnd) noexcept;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-
     HINSTANCE instance_;
     std::string resource_prefix_;
     ui::Application* application_ = nullptr;
-    HWND application_window_ = nullptr;
-    HICON big_icon_ = nullptr;
-    HICON small_icon_ = nullptr;
+    OwnedIcon big_icon_;
+    OwnedIcon small_icon_;
+    OwnedObjectWindow application_window_;
     bool quit_ = false;
     bool force_fallback_dialog_ = false;
 };
