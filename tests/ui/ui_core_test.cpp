@@ -8,10 +8,12 @@
 #include "ui/form_description.h"
 #include "ui/keyboard.h"
 #include "ui/layout.h"
+#include "ui/modal_dialog.h"
 #include "ulinear/tflinear.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -695,6 +697,8 @@ protected:
         if (!found) throw std::runtime_error("no control " + std::string(name));
         return *found;
     }
+    // The control of that name; none for "".
+    ui::Control* focus_of(const char* name) const { return *name ? &control(name) : nullptr; }
     RecordingPlatform platform;
     ui::Application app{platform};
     flinear::Tflinear* form = nullptr;
@@ -832,5 +836,351 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceleratorCase{"alt_ampersand", '&', alt, "e_a", false},
                     AcceleratorCase{"alt_non_ascii_byte", '\xE7', alt, "e_a", false}),
     [](const testing::TestParamInfo<AcceleratorCase>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------- the window's keyboard rules
+
+using ui::Key;
+using ui::KeyAction;
+using ui::KeyboardCues;
+using ui::KeyPhase;
+
+constexpr ui::KeyModifiers ctrl_shift{true, true, false};
+constexpr ui::KeyModifiers shift_alt{true, false, true};
+
+struct KeyRow {
+    const char* name;
+    const char* focused;  // "" when the window itself has the focus
+    KeyPhase phase;
+    Key key;
+    char character;
+    ui::KeyModifiers modifiers;
+    KeyAction action;
+    const char* target;  // the button pressed or the control focused
+    KeyboardCues cues = KeyboardCues::None;
+};
+
+class KeyRules : public LayoutRules, public testing::WithParamInterface<KeyRow> {};
+
+TEST_P(KeyRules, DecideWhatTheKeyDoesOnTheFocusedControl) {
+    const KeyRow& row = GetParam();
+    ui::WindowInput input(*form);
+    ui::KeyEvent event;
+    event.phase = row.phase;
+    event.key = row.key;
+    event.character = row.character;
+    event.modifiers = row.modifiers;
+    const ui::KeyDecision decision = input.key(event, focus_of(row.focused));
+    ui::KeyDecision expected{row.action, nullptr, nullptr, row.cues};
+    if (row.action == KeyAction::PressButton) expected.button = dynamic_cast<ui::Button*>(focus_of(row.target));
+    if (row.action == KeyAction::MoveFocus) expected.focus = focus_of(row.target);
+    EXPECT_EQ(decision.action, expected.action);
+    EXPECT_EQ(decision.button ? decision.button->name() : "", expected.button ? expected.button->name() : "");
+    EXPECT_EQ(decision.focus ? decision.focus->name() : "", expected.focus ? expected.focus->name() : "");
+    EXPECT_EQ(decision.cues, expected.cues);
+}
+
+// Down events carry the character where the toolkit reports key and
+// character together; Typed events where it reports the character apart.
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, KeyRules,
+    testing::Values(
+        KeyRow{"escape_in_field", "e_a", KeyPhase::Down, Key::Escape, 0x1B, plain, KeyAction::Consume, ""},
+        KeyRow{"escape_on_close", "BitBtn1", KeyPhase::Down, Key::Escape, 0x1B, plain, KeyAction::Consume, ""},
+        KeyRow{"escape_on_the_window", "", KeyPhase::Down, Key::Escape, 0x1B, shift, KeyAction::Consume, ""},
+        KeyRow{"escape_released_in_field", "e_b", KeyPhase::Up, Key::Escape, 0, plain, KeyAction::Consume, ""},
+        KeyRow{"alt_escape_is_the_systems", "e_a", KeyPhase::Down, Key::Escape, 0, alt, KeyAction::PassOn, ""},
+        KeyRow{"enter_in_field", "e_b", KeyPhase::Down, Key::Enter, '\r', plain, KeyAction::Consume, ""},
+        KeyRow{"enter_goes_down_on_button", "b_berechnen", KeyPhase::Down, Key::Enter, '\r', plain,
+               KeyAction::Consume, ""},
+        KeyRow{"enter_released_never_down", "b_berechnen", KeyPhase::Up, Key::Enter, 0, plain, KeyAction::Consume,
+               ""},
+        KeyRow{"tab_in_field", "e_a", KeyPhase::Down, Key::Tab, '\t', plain, KeyAction::MoveFocus, "e_b",
+               KeyboardCues::Focus},
+        KeyRow{"shift_tab_wraps_to_close", "e_a", KeyPhase::Down, Key::Tab, '\t', shift, KeyAction::MoveFocus,
+               "BitBtn1", KeyboardCues::Focus},
+        KeyRow{"tab_from_close_wraps", "BitBtn1", KeyPhase::Down, Key::Tab, '\t', plain, KeyAction::MoveFocus, "e_a",
+               KeyboardCues::Focus},
+        KeyRow{"tab_on_the_window", "", KeyPhase::Down, Key::Tab, '\t', plain, KeyAction::MoveFocus, "e_a",
+               KeyboardCues::Focus},
+        KeyRow{"ctrl_tab", "e_a", KeyPhase::Down, Key::Tab, 0, ctrl, KeyAction::PassOn, ""},
+        KeyRow{"alt_tab", "b_berechnen", KeyPhase::Down, Key::Tab, 0, alt, KeyAction::PassOn, ""},
+        KeyRow{"tab_released", "e_b", KeyPhase::Up, Key::Tab, 0, plain, KeyAction::PassOn, ""},
+        KeyRow{"right_on_berechnen", "b_berechnen", KeyPhase::Down, Key::Right, 0, plain, KeyAction::MoveFocus,
+               "BitBtn1", KeyboardCues::Focus},
+        KeyRow{"down_on_close_wraps", "BitBtn1", KeyPhase::Down, Key::Down, 0, plain, KeyAction::MoveFocus, "e_a",
+               KeyboardCues::Focus},
+        KeyRow{"left_on_berechnen", "b_berechnen", KeyPhase::Down, Key::Left, 0, plain, KeyAction::MoveFocus,
+               "e_ergebnis", KeyboardCues::Focus},
+        KeyRow{"up_on_close", "BitBtn1", KeyPhase::Down, Key::Up, 0, plain, KeyAction::MoveFocus, "b_berechnen",
+               KeyboardCues::Focus},
+        KeyRow{"shift_right_on_button", "b_berechnen", KeyPhase::Down, Key::Right, 0, shift, KeyAction::Consume, ""},
+        KeyRow{"ctrl_left_on_button", "BitBtn1", KeyPhase::Down, Key::Left, 0, ctrl, KeyAction::Consume, ""},
+        KeyRow{"alt_down_on_button", "b_berechnen", KeyPhase::Down, Key::Down, 0, alt, KeyAction::Consume, ""},
+        KeyRow{"left_in_field_moves_the_caret", "e_a", KeyPhase::Down, Key::Left, 0, plain, KeyAction::PassOn, ""},
+        KeyRow{"down_on_the_window", "", KeyPhase::Down, Key::Down, 0, plain, KeyAction::PassOn, ""},
+        KeyRow{"ctrl_a_in_field", "e_ergebnis", KeyPhase::Down, Key::A, 0x01, ctrl, KeyAction::SelectAll, ""},
+        KeyRow{"ctrl_shift_a_in_field", "e_a", KeyPhase::Down, Key::A, 0x01, ctrl_shift, KeyAction::SelectAll, ""},
+        KeyRow{"ctrl_alt_a_in_field", "e_a", KeyPhase::Down, Key::A, 0, ctrl_alt, KeyAction::PassOn, ""},
+        KeyRow{"ctrl_a_on_button", "b_berechnen", KeyPhase::Down, Key::A, 0x01, ctrl, KeyAction::PassOn, ""},
+        KeyRow{"a_in_field_is_text", "e_a", KeyPhase::Down, Key::A, 'a', plain, KeyAction::PassOn, ""},
+        KeyRow{"c_on_berechnen", "b_berechnen", KeyPhase::Down, Key::Other, 'c', plain, KeyAction::PressButton,
+               "BitBtn1"},
+        KeyRow{"shift_c_on_close", "BitBtn1", KeyPhase::Down, Key::Other, 'C', shift, KeyAction::PressButton,
+               "BitBtn1"},
+        KeyRow{"c_in_field_is_text", "e_b", KeyPhase::Down, Key::Other, 'c', plain, KeyAction::PassOn, ""},
+        KeyRow{"alt_c_in_field", "e_a", KeyPhase::Down, Key::Other, 'c', alt, KeyAction::PressButton, "BitBtn1"},
+        KeyRow{"shift_alt_c_in_field", "e_ergebnis", KeyPhase::Down, Key::Other, 'C', shift_alt,
+               KeyAction::PressButton, "BitBtn1"},
+        KeyRow{"alt_c_on_the_window", "", KeyPhase::Down, Key::Other, 'c', alt, KeyAction::PressButton, "BitBtn1"},
+        KeyRow{"ctrl_c_on_button", "b_berechnen", KeyPhase::Down, Key::Other, 0x03, ctrl, KeyAction::PassOn, ""},
+        KeyRow{"x_on_button", "b_berechnen", KeyPhase::Down, Key::Other, 'x', plain, KeyAction::PassOn, ""},
+        KeyRow{"alt_b_has_no_button", "e_a", KeyPhase::Down, Key::Other, 'b', alt, KeyAction::PassOn, ""},
+        KeyRow{"c_released_on_button", "b_berechnen", KeyPhase::Up, Key::Other, 'c', plain, KeyAction::PassOn, ""},
+        KeyRow{"space_on_button", "b_berechnen", KeyPhase::Down, Key::Other, ' ', plain, KeyAction::PassOn, ""},
+        KeyRow{"alt_key_shows_underlines", "e_a", KeyPhase::Down, Key::Alt, 0, alt, KeyAction::PassOn, "",
+               KeyboardCues::Accelerators},
+        KeyRow{"alt_f4", "e_a", KeyPhase::Down, Key::Other, 0, alt, KeyAction::PassOn, ""},
+        KeyRow{"typed_c_on_button", "b_berechnen", KeyPhase::Typed, Key::Other, 'c', plain, KeyAction::PressButton,
+               "BitBtn1"},
+        KeyRow{"typed_alt_c_in_field", "e_b", KeyPhase::Typed, Key::Other, 'c', alt, KeyAction::PressButton,
+               "BitBtn1"},
+        KeyRow{"typed_c_in_field", "e_a", KeyPhase::Typed, Key::Other, 'c', plain, KeyAction::PassOn, ""},
+        KeyRow{"typed_return_in_field", "e_a", KeyPhase::Typed, Key::Other, '\r', plain, KeyAction::Consume, ""},
+        KeyRow{"typed_line_feed_on_button", "b_berechnen", KeyPhase::Typed, Key::Other, '\n', ctrl,
+               KeyAction::Consume, ""},
+        KeyRow{"typed_tab", "e_b", KeyPhase::Typed, Key::Other, '\t', plain, KeyAction::Consume, ""},
+        KeyRow{"typed_escape", "BitBtn1", KeyPhase::Typed, Key::Other, 0x1B, plain, KeyAction::Consume, ""},
+        KeyRow{"typed_ctrl_a_in_field", "e_a", KeyPhase::Typed, Key::Other, 0x01, ctrl, KeyAction::Consume, ""},
+        KeyRow{"typed_ctrl_a_on_button", "BitBtn1", KeyPhase::Typed, Key::Other, 0x01, ctrl, KeyAction::PassOn, ""},
+        KeyRow{"typed_space_on_button", "b_berechnen", KeyPhase::Typed, Key::Other, ' ', plain, KeyAction::PassOn,
+               ""},
+        KeyRow{"typed_other_character", "e_a", KeyPhase::Typed, Key::Other, 0, plain, KeyAction::PassOn, ""}),
+    [](const testing::TestParamInfo<KeyRow>& param_info) { return std::string(param_info.param.name); });
+
+// Enter acts on its release: a sequence of steps, each with the button it
+// presses.
+struct EnterStep {
+    const char* focused;
+    KeyPhase phase;  // Down or Up; Typed stands for the focus leaving `focused`
+    ui::KeyModifiers modifiers;
+    const char* presses = "";
+    bool auto_repeat = false;
+};
+
+struct EnterRow {
+    const char* name;
+    std::vector<EnterStep> steps;
+};
+
+class EnterOnRelease : public LayoutRules, public testing::WithParamInterface<EnterRow> {};
+
+TEST_P(EnterOnRelease, PressesOnlyTheButtonItWentDownOnWithTheSameModifiersAndNone) {
+    ui::WindowInput input(*form);
+    const std::vector<EnterStep>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const EnterStep& step = steps[i];
+        if (step.phase == KeyPhase::Typed) {
+            input.focus_left(control(step.focused), ui::FocusExit::ToAnotherControl);
+            continue;
+        }
+        ui::KeyEvent event;
+        event.phase = step.phase;
+        event.key = Key::Enter;
+        event.modifiers = step.modifiers;
+        event.auto_repeat = step.auto_repeat;
+        const ui::KeyDecision decision = input.key(event, focus_of(step.focused));
+        EXPECT_EQ(decision.action, *step.presses ? KeyAction::PressButton : KeyAction::Consume) << "step " << i;
+        EXPECT_EQ(decision.button ? decision.button->name() : "", step.presses) << "step " << i;
+    }
+}
+
+constexpr KeyPhase down = KeyPhase::Down;
+constexpr KeyPhase up = KeyPhase::Up;
+constexpr KeyPhase focus_leaves = KeyPhase::Typed;
+constexpr bool repeated = true;
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, EnterOnRelease,
+    testing::Values(
+        EnterRow{"on_berechnen", {{"b_berechnen", down, plain}, {"b_berechnen", up, plain, "b_berechnen"}}},
+        EnterRow{"on_close", {{"BitBtn1", down, plain}, {"BitBtn1", up, plain, "BitBtn1"}}},
+        EnterRow{"repeats_before_the_release",
+                 {{"BitBtn1", down, plain}, {"BitBtn1", down, plain, "", repeated},
+                  {"BitBtn1", down, plain, "", repeated}, {"BitBtn1", up, plain, "BitBtn1"}}},
+        EnterRow{"a_repeated_release_is_no_release",
+                 {{"b_berechnen", down, plain}, {"b_berechnen", up, plain, "", repeated},
+                  {"b_berechnen", up, plain, "b_berechnen"}}},
+        EnterRow{"released_once_only",
+                 {{"b_berechnen", down, plain}, {"b_berechnen", up, plain, "b_berechnen"}, {"b_berechnen", up, plain}}},
+        EnterRow{"with_shift_throughout", {{"b_berechnen", down, shift}, {"b_berechnen", up, shift}}},
+        EnterRow{"ctrl_on_the_press_only", {{"b_berechnen", down, ctrl}, {"b_berechnen", up, plain}}},
+        EnterRow{"alt_on_the_release_only", {{"BitBtn1", down, plain}, {"BitBtn1", up, alt}}},
+        EnterRow{"in_a_field", {{"e_a", down, plain}, {"e_a", up, plain}}},
+        EnterRow{"on_the_window", {{"", down, plain}, {"", up, plain}}},
+        EnterRow{"down_in_a_field_up_on_a_button",
+                 {{"e_ergebnis", down, plain}, {"e_ergebnis", focus_leaves, plain}, {"b_berechnen", up, plain}}},
+        EnterRow{"repeating_into_a_button",
+                 {{"e_ergebnis", down, plain}, {"e_ergebnis", focus_leaves, plain},
+                  {"b_berechnen", down, plain, "", repeated}, {"b_berechnen", up, plain}}},
+        EnterRow{"the_focus_left_and_came_back",
+                 {{"b_berechnen", down, plain}, {"b_berechnen", focus_leaves, plain}, {"b_berechnen", up, plain}}},
+        EnterRow{"another_control_losing_the_focus_changes_nothing",
+                 {{"b_berechnen", down, plain}, {"e_a", focus_leaves, plain},
+                  {"b_berechnen", up, plain, "b_berechnen"}}}),
+    [](const testing::TestParamInfo<EnterRow>& param_info) { return std::string(param_info.param.name); });
+
+// Selecting a field's text on entry: each step and whether the whole text
+// is to be selected right then.
+enum class FieldStep { KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, PressLeft, PressOther, ReleaseLeft,
+                       ReleaseOther };
+
+struct SelectionStep {
+    const char* control;
+    FieldStep step;
+    bool selects;
+};
+
+struct SelectionRow {
+    const char* name;
+    std::vector<SelectionStep> steps;
+};
+
+class EntrySelection : public LayoutRules, public testing::WithParamInterface<SelectionRow> {};
+
+TEST_P(EntrySelection, SelectsOnceOnEntryAndThenLeavesTheCaretToTheClicks) {
+    ui::WindowInput input(*form);
+    const std::vector<SelectionStep>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ui::Control& which = control(steps[i].control);
+        bool selects = false;
+        switch (steps[i].step) {
+        case FieldStep::KeyboardEntry: selects = input.focus_entered(which, ui::FocusEntry::Keyboard); break;
+        case FieldStep::MouseEntry: selects = input.focus_entered(which, ui::FocusEntry::Mouse); break;
+        case FieldStep::LeaveToControl: input.focus_left(which, ui::FocusExit::ToAnotherControl); break;
+        case FieldStep::LeaveWindow: input.focus_left(which, ui::FocusExit::AwayFromWindow); break;
+        case FieldStep::PressLeft: selects = input.mouse_pressed(which, ui::MouseButton::Left); break;
+        case FieldStep::PressOther: selects = input.mouse_pressed(which, ui::MouseButton::Other); break;
+        case FieldStep::ReleaseLeft: selects = input.mouse_released(which, ui::MouseButton::Left); break;
+        case FieldStep::ReleaseOther: selects = input.mouse_released(which, ui::MouseButton::Other); break;
+        }
+        EXPECT_EQ(selects, steps[i].selects) << "step " << i << " on " << steps[i].control;
+    }
+}
+
+using FS = FieldStep;
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, EntrySelection,
+    testing::Values(
+        SelectionRow{"keyboard_entry_selects_at_once",
+                     {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::PressLeft, false}, {"e_a", FS::ReleaseLeft, false}}},
+        SelectionRow{"a_left_click_selects_on_its_release_and_a_second_places_the_caret",
+                     {{"e_b", FS::MouseEntry, false}, {"e_b", FS::PressLeft, false}, {"e_b", FS::ReleaseLeft, true},
+                      {"e_b", FS::PressLeft, false}, {"e_b", FS::ReleaseLeft, false}}},
+        SelectionRow{"another_button_selects_on_its_press",
+                     {{"e_b", FS::MouseEntry, false}, {"e_b", FS::PressOther, true}, {"e_b", FS::ReleaseOther, false},
+                      {"e_b", FS::ReleaseLeft, false}}},
+        SelectionRow{"the_left_release_after_another_press_selects_nothing_more",
+                     {{"e_a", FS::MouseEntry, false}, {"e_a", FS::PressLeft, false},
+                      {"e_a", FS::ReleaseOther, false}, {"e_a", FS::ReleaseLeft, true}}},
+        SelectionRow{"the_focus_given_back_is_no_new_entry",
+                     {{"e_ergebnis", FS::KeyboardEntry, true}, {"e_ergebnis", FS::LeaveWindow, false},
+                      {"e_ergebnis", FS::KeyboardEntry, false}}},
+        SelectionRow{"leaving_for_another_control_ends_the_entry",
+                     {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveToControl, false},
+                      {"b_berechnen", FS::KeyboardEntry, false}, {"b_berechnen", FS::LeaveToControl, false},
+                      {"e_a", FS::KeyboardEntry, true}}},
+        SelectionRow{"leaving_by_mouse_before_the_release",
+                     {{"e_a", FS::MouseEntry, false}, {"e_a", FS::PressLeft, false}, {"e_a", FS::LeaveToControl, false},
+                      {"e_a", FS::ReleaseLeft, false}}},
+        SelectionRow{"the_focus_given_back_to_another_field_enters_it",
+                     {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveWindow, false},
+                      {"e_b", FS::KeyboardEntry, true}, {"e_b", FS::LeaveToControl, false},
+                      {"e_a", FS::KeyboardEntry, true}}},
+        SelectionRow{"a_button_selects_nothing",
+                     {{"b_berechnen", FS::MouseEntry, false}, {"b_berechnen", FS::PressLeft, false},
+                      {"b_berechnen", FS::ReleaseLeft, false}}},
+        SelectionRow{"a_click_into_another_field_is_its_own",
+                     {{"e_a", FS::MouseEntry, false}, {"e_b", FS::PressLeft, false}, {"e_b", FS::ReleaseLeft, false},
+                      {"e_a", FS::PressLeft, false}, {"e_a", FS::ReleaseLeft, true}}}),
+    [](const testing::TestParamInfo<SelectionRow>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------------- the error dialog's place
+
+// The toolkit's windows as numbers, 0 for none; what is done to them is
+// logged.
+struct NumberedWindows {
+    int active = 0;
+    int focused = 0;
+    int main_window = 0;  // 0: the main form is not realised
+    int application = 0;
+    std::vector<int> gone_while_open;
+    std::vector<std::string> log;
+
+    int active_window() const { return active; }
+    int focused_control() const { return focused; }
+    int window_of(const ui::Form&) const { return main_window; }
+    int application_window() const { return application; }
+    std::string disable_all() {
+        log.push_back("disable");
+        return "token";
+    }
+    void enable_again(const std::string& token) { log.push_back("enable " + token); }
+    bool exists(int handle) const {
+        return std::find(gone_while_open.begin(), gone_while_open.end(), handle) == gone_while_open.end();
+    }
+    void activate(int window) { log.push_back("activate " + std::to_string(window)); }
+    void focus(int control) { log.push_back("focus " + std::to_string(control)); }
+};
+
+struct DialogPlaceRow {
+    const char* name;
+    NumberedWindows windows;
+    bool has_main_form;
+    std::vector<std::string> expected;
+};
+
+class DialogPlace : public LayoutRules, public testing::WithParamInterface<DialogPlaceRow> {};
+
+TEST_P(DialogPlace, ParentDisablingAndTheReturnOfActivationAndFocus) {
+    NumberedWindows windows = GetParam().windows;
+    const ui::DialogAnswer answer =
+        ui::show_modal_dialog(windows, GetParam().has_main_form ? form : nullptr, [&](int parent) {
+            windows.log.push_back("show over " + std::to_string(parent));
+            return ui::DialogAnswer::Cancel;
+        });
+    EXPECT_EQ(answer, ui::DialogAnswer::Cancel);
+    EXPECT_EQ(windows.log, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogPlace,
+    testing::Values(
+        DialogPlaceRow{"over_the_active_window",
+                       {5, 7, 3, 9, {}, {}},
+                       true,
+                       {"disable", "show over 5", "enable token", "activate 5", "focus 7"}},
+        DialogPlaceRow{"over_the_main_window_when_none_is_active",
+                       {0, 7, 3, 9, {}, {}},
+                       true,
+                       {"disable", "show over 3", "enable token", "focus 7"}},
+        DialogPlaceRow{"over_the_application_window_before_the_main_window",
+                       {0, 0, 3, 9, {}, {}},
+                       false,
+                       {"disable", "show over 9", "enable token"}},
+        DialogPlaceRow{"over_the_application_window_while_the_main_window_is_built",
+                       {0, 0, 0, 9, {}, {}},
+                       true,
+                       {"disable", "show over 9", "enable token"}},
+        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, 0, {}, {}}, false, {"disable", "show over 0", "enable token"}},
+        DialogPlaceRow{"nothing_given_back_to_what_has_gone",
+                       {5, 7, 3, 9, {5, 7}, {}},
+                       true,
+                       {"disable", "show over 5", "enable token"}},
+        DialogPlaceRow{"the_focus_given_back_where_the_window_has_gone",
+                       {5, 7, 3, 9, {5}, {}},
+                       true,
+                       {"disable", "show over 5", "enable token", "focus 7"}}),
+    [](const testing::TestParamInfo<DialogPlaceRow>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
