@@ -306,4 +306,100 @@ TEST_F(RealisedWindows, TextsGoThroughTheControlsInUtf8) {
     EXPECT_EQ(form->e_a->text(), "\xC3\xA4 12,5");
 }
 
+// ------------------------------------------------ a window that fails
+
+// The button "Berechnen" of a window of ours cannot be created, as if the
+// system refused it; the controls before it and the window exist by then.
+LRESULT CALLBACK refuse_berechnen(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* created = reinterpret_cast<const CBT_CREATEWNDW*>(lparam)->lpcs;
+        wchar_t parent_class[32] = {};
+        if (created->hwndParent && GetClassNameW(created->hwndParent, parent_class, 32) &&
+            std::wstring_view(parent_class) == L"FlinearForm" && !IS_INTRESOURCE(created->lpszName) &&
+            std::wstring_view(created->lpszName) == L"Berechnen")
+            return 1;
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The fonts given to the controls of a window of ours.
+std::vector<HGDIOBJ> control_fonts;
+
+LRESULT CALLBACK note_control_fonts(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && call->message == WM_SETFONT) {
+        HWND parent = GetParent(call->hwnd);
+        wchar_t parent_class[32] = {};
+        if (parent && GetClassNameW(parent, parent_class, 32) && std::wstring_view(parent_class) == L"FlinearForm")
+            control_fonts.push_back(reinterpret_cast<HGDIOBJ>(call->wParam));
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+std::vector<std::wstring> window_classes_of_this_thread() {
+    std::vector<std::wstring> classes;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM list) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(hwnd, name, 64);
+            reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(name);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&classes));
+    return classes;
+}
+
+// What the error dialog said, read from a timer in its own message loop,
+// and answered with OK.
+std::wstring reported_text;
+bool report_seen = false;
+
+void CALLBACK read_report_and_answer_ok(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", L"win32_ui_tests");
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    report_seen = true;
+    wchar_t text[512] = {};
+    GetDlgItemTextW(dialog, own_dialog_text_id, text, 512);
+    reported_text = text;
+    PostMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+}
+
+TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
+    ui::process_state() = {};
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    ui::Application application(platform);
+    platform.set_error_trap(&application);
+    // The dialog of our own, whose text can be read.
+    platform.force_fallback_dialog(true);
+    application.initialize();
+
+    HHOOK refusal = SetWindowsHookExW(WH_CBT, refuse_berechnen, nullptr, GetCurrentThreadId());
+    ASSERT_NE(refusal, nullptr);
+    control_fonts.clear();
+    HHOOK font_notes = SetWindowsHookExW(WH_CALLWNDPROC, note_control_fonts, nullptr, GetCurrentThreadId());
+    ASSERT_NE(font_notes, nullptr);
+    report_seen = false;
+    SetTimer(nullptr, 0, 50, read_report_and_answer_ok);
+    flinear::Tflinear* form = nullptr;
+    // The error trap of an event's dispatch: the dialog, which disables
+    // every window of the thread, is shown while what the failed
+    // construction left would still be there.
+    application.guard([&] { application.create_form(form); });
+    UnhookWindowsHookEx(font_notes);
+    UnhookWindowsHookEx(refusal);
+    platform.set_error_trap(nullptr);
+
+    EXPECT_EQ(form, nullptr);
+    ASSERT_TRUE(report_seen) << "the error was not reported";
+    EXPECT_EQ(reported_text.substr(0, 38), L"cannot create the control b_berechnen.");
+    const std::vector<std::wstring> classes = window_classes_of_this_thread();
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), L"FlinearForm"), 0) << "the window is left";
+    // The three labels and the three fields got their fonts before the
+    // button failed; none of them may be left.
+    EXPECT_EQ(control_fonts.size(), 6u);
+    for (HGDIOBJ font : control_fonts) EXPECT_EQ(GetObjectType(font), 0u) << "a font is left";
+}
+
 }  // namespace
