@@ -43,6 +43,19 @@ KeyDecision WindowInput::key(const KeyEvent& event, Control* focused) {
     return pass_on();
 }
 
+bool WindowInput::apply(const KeyEvent& event, Control* focused, InputTarget& target) {
+    const KeyDecision decision = key(event, focused);
+    if (decision.cues != KeyboardCues::None) target.show_cues(decision.cues);
+    switch (decision.action) {
+    case KeyAction::PassOn: return false;
+    case KeyAction::Consume: break;
+    case KeyAction::PressButton: decision.button->press(); break;
+    case KeyAction::MoveFocus: target.focus(*decision.focus); break;
+    case KeyAction::SelectAll: target.select_all(*focused); break;
+    }
+    return true;
+}
+
 KeyDecision WindowInput::move_focus(const Control* from, bool forward) const {
     Control* next = tab_neighbour(form_, from, forward);
     if (!next) return consume();

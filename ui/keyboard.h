@@ -63,6 +63,17 @@ struct KeyDecision {
     friend bool operator==(const KeyDecision&, const KeyDecision&) = default;
 };
 
+// What a toolkit's window does when the rules decide.
+class InputTarget {
+public:
+    virtual void focus(Control& control) = 0;
+    virtual void select_all(Control& field) = 0;
+    virtual void show_cues(KeyboardCues cues) = 0;
+
+protected:
+    ~InputTarget() = default;
+};
+
 // How a control received the focus: by a mouse button going down on it, or
 // in any other way (first focus, Tab, arrows, the program).
 enum class FocusEntry { Keyboard, Mouse };
@@ -83,6 +94,9 @@ public:
     // What `event` does while `focused` (a control of the window, none when
     // the window itself has the focus) has the focus.
     KeyDecision key(const KeyEvent& event, Control* focused);
+    // Decides and carries out through `target`; true when the key is used
+    // up, false when the toolkit is to handle it.
+    bool apply(const KeyEvent& event, Control* focused, InputTarget& target);
 
     // `control` received the focus; true when its whole text is to be
     // selected now.

@@ -957,6 +957,55 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"typed_other_character", "e_a", KeyPhase::Typed, Key::Other, 0, plain, KeyAction::PassOn, ""}),
     [](const testing::TestParamInfo<KeyRow>& param_info) { return std::string(param_info.param.name); });
 
+// What the window is asked to do for a decision, logged.
+class LoggingTarget : public ui::InputTarget {
+public:
+    std::vector<std::string> log;
+    void focus(ui::Control& control) override { log.push_back("focus " + control.name()); }
+    void select_all(ui::Control& field) override { log.push_back("select all of " + field.name()); }
+    void show_cues(KeyboardCues cues) override {
+        log.push_back(cues == KeyboardCues::Focus ? "show focus cues" : "show accelerator cues");
+    }
+};
+
+struct ApplyRow {
+    const char* name;
+    const char* focused;
+    Key key;
+    char character;
+    ui::KeyModifiers modifiers;
+    bool used_up;
+    std::vector<std::string> done;
+    bool closes = false;
+};
+
+class CarryingOut : public LayoutRules, public testing::WithParamInterface<ApplyRow> {};
+
+TEST_P(CarryingOut, AsksTheWindowForWhatTheRulesDecide) {
+    const ApplyRow& row = GetParam();
+    ui::WindowInput input(*form);
+    LoggingTarget target;
+    ui::KeyEvent event;
+    event.key = row.key;
+    event.character = row.character;
+    event.modifiers = row.modifiers;
+    EXPECT_EQ(input.apply(event, focus_of(row.focused), target), row.used_up);
+    EXPECT_EQ(target.log, row.done);
+    EXPECT_EQ(app.terminated(), row.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, CarryingOut,
+    testing::Values(
+        ApplyRow{"tab_shows_the_focus_and_moves_it", "e_a", Key::Tab, '\t', plain, true,
+                 {"show focus cues", "focus e_b"}},
+        ApplyRow{"ctrl_a_selects_the_field", "e_ergebnis", Key::A, 0x01, ctrl, true, {"select all of e_ergebnis"}},
+        ApplyRow{"alt_shows_the_underlines_and_goes_on", "e_a", Key::Alt, 0, alt, false, {"show accelerator cues"}},
+        ApplyRow{"alt_c_presses_close", "e_b", Key::Other, 'c', alt, true, {}, true},
+        ApplyRow{"escape_does_nothing", "b_berechnen", Key::Escape, 0x1B, plain, true, {}},
+        ApplyRow{"a_letter_goes_into_the_field", "e_a", Key::Other, 'x', plain, false, {}}),
+    [](const testing::TestParamInfo<ApplyRow>& param_info) { return std::string(param_info.param.name); });
+
 // Enter acts on its release: a sequence of steps, each with the button it
 // presses.
 struct EnterStep {

@@ -124,26 +124,19 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool FormWindow::apply_key_rules(const QKeyEvent* event, ui::Control* focused) {
-    const ui::KeyDecision decision = input_.key(neutral_key_event(event), focused);
-    // The keyboard cues: Qt on Linux shows underlines and the focus frame
-    // from the start.
-    switch (decision.action) {
-    case ui::KeyAction::PassOn:
-        return false;
-    case ui::KeyAction::Consume:
-        return true;
-    case ui::KeyAction::PressButton:
-        decision.button->press();
-        return true;
-    case ui::KeyAction::MoveFocus:
-        if (QWidget* next = widget_of(*decision.focus)) next->setFocus(Qt::TabFocusReason);
-        return true;
-    case ui::KeyAction::SelectAll:
-        if (auto* field = qobject_cast<QLineEdit*>(widget_of(*focused))) field->selectAll();
-        return true;
-    }
-    return false;
+    return input_.apply(neutral_key_event(event), focused, *this);
 }
+
+void FormWindow::focus(ui::Control& control) {
+    if (QWidget* widget = widget_of(control)) widget->setFocus(Qt::TabFocusReason);
+}
+
+void FormWindow::select_all(ui::Control& field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget_of(field))) edit->selectAll();
+}
+
+// Qt on Linux shows the underlines and the focus frame from the start.
+void FormWindow::show_cues(ui::KeyboardCues /*cues*/) {}
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
     // Sent to the window itself, or passed on by a control that did not

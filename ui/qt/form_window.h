@@ -33,7 +33,7 @@ public:
 // window's keyboard and focus rules are ui::WindowInput's: the window
 // translates the key and focus events of its controls and of itself and
 // carries out what the rules decide.
-class FormWindow : public QWidget, public ui::FormPeer {
+class FormWindow : public QWidget, public ui::FormPeer, private ui::InputTarget {
 public:
     explicit FormWindow(ui::Form& form);
 
@@ -57,6 +57,9 @@ private:
     ui::Control* control_of(const QObject* widget) const noexcept;
     // True when the rules used the key up.
     bool apply_key_rules(const QKeyEvent* event, ui::Control* focused);
+    void focus(ui::Control& control) override;
+    void select_all(ui::Control& field) override;
+    void show_cues(ui::KeyboardCues cues) override;
 
     ui::Form& form_;
     ui::WindowInput input_;

@@ -277,9 +277,14 @@ ControlWindow* FormWindow::control_window(HWND hwnd) const noexcept {
     return nullptr;
 }
 
-void FormWindow::focus(const ui::Control* control) {
+void FormWindow::focus(ui::Control& control) {
     for (const auto& each : controls_)
-        if (&each->control() == control) SetFocus(each->hwnd());
+        if (&each->control() == &control) SetFocus(each->hwnd());
+}
+
+void FormWindow::select_all(ui::Control& field) {
+    for (const auto& each : controls_)
+        if (&each->control() == &field) each->select_all();
 }
 
 void FormWindow::show_cues(ui::KeyboardCues cues) {
@@ -296,24 +301,7 @@ bool FormWindow::translate(const MSG& message) {
     const std::optional<ui::KeyEvent> event = neutral_key_event(message);
     if (!event) return false;
     ControlWindow* target = control_window(message.hwnd);
-    const ui::KeyDecision decision = input_.key(*event, target ? &target->control() : nullptr);
-    show_cues(decision.cues);
-    switch (decision.action) {
-    case ui::KeyAction::PassOn:
-        return false;
-    case ui::KeyAction::Consume:
-        return true;
-    case ui::KeyAction::PressButton:
-        decision.button->press();
-        return true;
-    case ui::KeyAction::MoveFocus:
-        focus(decision.focus);
-        return true;
-    case ui::KeyAction::SelectAll:
-        if (target) target->select_all();
-        return true;
-    }
-    return false;
+    return input_.apply(*event, target ? &target->control() : nullptr, *this);
 }
 
 LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -353,8 +341,8 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // to the first control in tab order.
         if (last_focus_ && IsWindow(last_focus_)) {
             SetFocus(last_focus_);
-        } else if (const ui::Control* first = ui::first_focus(form_)) {
-            focus(first);
+        } else if (ui::Control* first = ui::first_focus(form_)) {
+            focus(*first);
             if (HWND focused = GetFocus(); focused && control_window(focused)) last_focus_ = focused;
         }
         return 0;

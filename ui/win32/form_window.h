@@ -65,7 +65,7 @@ private:
 
 // A top-level window and its controls. Each handle has its owner here, so
 // that a construction that fails half-way leaves nothing behind.
-class FormWindow : public ui::FormPeer {
+class FormWindow : public ui::FormPeer, private ui::InputTarget {
 public:
     FormWindow(Win32Platform& platform, ui::Form& form);
     FormWindow(const FormWindow&) = delete;
@@ -97,8 +97,9 @@ public:
 
 private:
     void create_controls(HINSTANCE instance);
-    void focus(const ui::Control* control);
-    void show_cues(ui::KeyboardCues cues);
+    void focus(ui::Control& control) override;
+    void select_all(ui::Control& field) override;
+    void show_cues(ui::KeyboardCues cues) override;
 
     Win32Platform& platform_;
     ui::Form& form_;
