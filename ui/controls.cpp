@@ -278,6 +278,9 @@ void apply_control(Control& control, const NodeApplier& applier, const FormClass
             label->auto_size = applier.boolean();
         } else if (label && key == "WordWrap") {
             label->word_wrap = applier.boolean();
+        } else if (label && key == "FocusControl") {
+            // Bound once every control exists: it may name a later one.
+            applier.identifier();
         } else if (button && key == "ModalResult") {
             button->modal_result = applier.modal_result();
         } else if (button && key == "OnClick") {
@@ -332,6 +335,16 @@ void apply_form_description(std::string_view description, std::string_view resou
             field.bind(form, control.get());
         }
         form.controls().push_back(std::move(control));
+    }
+    for (const FormNode& node : root.children) {
+        const FormProperty* property = node.find("FocusControl");
+        if (!property) continue;
+        Control* target = form.find_control(property->value.text);
+        const NodeApplier applier(resource_name, node);
+        if (!target) applier.fail(property->line, "no control " + property->value.text + " for " + node.name);
+        if (!target->can_focus())
+            applier.fail(property->line, node.name + " cannot stand for " + target->name() + ", which takes no focus");
+        static_cast<Label&>(*form.find_control(node.name)).focus_control = target;
     }
     for (const FieldEntry& field : form_class.fields)
         if (!form.find_control(field.name))

@@ -98,6 +98,9 @@ public:
     Label(Form& owner, std::string name) : Control(owner, ControlKind::Label, std::move(name)) {}
     bool auto_size = true;  // sized to its one-line caption
     bool word_wrap = false;
+    // The control that the label stands for: a screen reader reads the
+    // label as that control's label. A control of the same window.
+    Control* focus_control = nullptr;
 };
 
 class Edit : public Control {

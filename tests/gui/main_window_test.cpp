@@ -228,6 +228,34 @@ private slots:
         QCOMPARE(control("BitBtn1")->accessibleName(), QString::fromUtf8("Schließen"));
     }
 
+    void screen_reader_reads_a_frame_and_labelled_fields() {
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window());
+        QVERIFY(frame);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QString::fromUtf8("Lösen linearer Gleichungen"));
+
+        using Link = QPair<QAccessibleInterface*, QAccessible::Relation>;
+        const auto objects = [](const QList<Link>& links) {
+            QList<QObject*> found;
+            for (const Link& link : links) found.append(link.first->object());
+            return found;
+        };
+        // Field, the label it is read with (none for e_b: a label stands for one control).
+        const struct {
+            const char* field;
+            const char* label;
+        } rows[] = {{"e_a", "Label2"}, {"e_b", nullptr}, {"e_ergebnis", "Label3"}};
+        for (const auto& row : rows) {
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(control(row.field));
+            const QList<QObject*> labels = objects(field->relations(QAccessible::Label));
+            QCOMPARE(labels, row.label ? QList<QObject*>{control(row.label)} : QList<QObject*>{});
+            if (!row.label) continue;
+            QAccessibleInterface* label = QAccessible::queryAccessibleInterface(control(row.label));
+            QCOMPARE(objects(label->relations(QAccessible::Labelled)), QList<QObject*>{control(row.field)});
+        }
+        QVERIFY(objects(QAccessible::queryAccessibleInterface(control("Label1"))->relations()).isEmpty());
+    }
+
     void resizing_moves_no_control_and_shows_no_scroll_bar() {
         const QRect before = button("BitBtn1")->geometry();
         window()->resize(900, 700);

@@ -535,6 +535,10 @@ TEST_F(FormLoading, TheShippedDescriptionGivesEveryStoredValue) {
     EXPECT_EQ(f->Label3->text(), "L\xC3\xB6sung : ");
     EXPECT_EQ(f->Label3->bounds, (ui::Bounds{33, 168, 78, 22}));
     EXPECT_FALSE(f->Label3->font.color.has_value());
+    // What a screen reader reads each label with; the heading names no control.
+    EXPECT_EQ(f->Label1->focus_control, nullptr);
+    EXPECT_EQ(f->Label2->focus_control, f->e_a);
+    EXPECT_EQ(f->Label3->focus_control, f->e_ergebnis);
 
     EXPECT_EQ(f->e_a->bounds, (ui::Bounds{33, 123, 87, 30}));
     EXPECT_EQ(f->e_b->bounds, (ui::Bounds{138, 123, 88, 30}));
@@ -583,19 +587,19 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
     EXPECT_EQ(load_error(replaced(shipped, "form flinear: Tflinear", "form flinear: TOther")),
               "Form resource TFLINEAR, line 4: the form is of class TOther, not Tflinear");
     EXPECT_EQ(load_error(replaced(shipped, "OnClick = b_berechnenClick", "OnClick = rechnen")),
-              "Form resource TFLINEAR, line 95: method rechnen not found in class Tflinear");
-    EXPECT_EQ(load_error(replaced(shipped, "label Label3", "button Label3")),
-              "Form resource TFLINEAR, line 38: the field Label3 of Tflinear is not a button");
+              "Form resource TFLINEAR, line 97: method rechnen not found in class Tflinear");
+    EXPECT_EQ(load_error(replaced(replaced(shipped, "label Label3", "button Label3"), "FocusControl = e_ergebnis", "")),
+              "Form resource TFLINEAR, line 39: the field Label3 of Tflinear is not a button");
     EXPECT_EQ(load_error(replaced(shipped, "edit e_a", "label e_a")),
-              "Form resource TFLINEAR, line 54: unknown property Text of e_a");
+              "Form resource TFLINEAR, line 56: unknown property Text of e_a");
     EXPECT_EQ(load_error(replaced(shipped, "edit e_b", "edit e_c")),
               "Form resource TFLINEAR, line 4: no control for the field e_b of Tflinear");
     EXPECT_EQ(load_error(replaced(shipped, "edit e_b", "edit e_a")),
-              "Form resource TFLINEAR, line 61: the name e_a is used twice");
+              "Form resource TFLINEAR, line 63: the name e_a is used twice");
     EXPECT_EQ(load_error(replaced(shipped, "edit e_b", "slider e_b")),
-              "Form resource TFLINEAR, line 61: unknown control kind slider");
+              "Form resource TFLINEAR, line 63: unknown control kind slider");
     EXPECT_EQ(load_error(replaced(shipped, "Text = \"0\"", "Caption = \"0\"")),
-              "Form resource TFLINEAR, line 54: unknown property Caption of e_a");
+              "Form resource TFLINEAR, line 56: unknown property Caption of e_a");
     EXPECT_EQ(load_error(replaced(shipped, "Left = 33", "Left = \"33\"")),
               "Form resource TFLINEAR, line 14: Left must be an integer");
     EXPECT_EQ(load_error(replaced(shipped, "Width = 368", "Width = -368")),
@@ -606,9 +610,17 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
     EXPECT_EQ(load_error(replaced(shipped, "AutoSize = false", "AutoSize = no")),
               "Form resource TFLINEAR, line 22: AutoSize must be true or false");
     EXPECT_EQ(load_error(replaced(shipped, "Kind = bkClose", "Kind = bkHelp")),
-              "Form resource TFLINEAR, line 107: unknown button kind bkHelp");
+              "Form resource TFLINEAR, line 109: unknown button kind bkHelp");
     EXPECT_EQ(load_error(replaced(shipped, "ModalResult = mrClose", "ModalResult = mrMaybe")),
-              "Form resource TFLINEAR, line 109: unknown modal result mrMaybe");
+              "Form resource TFLINEAR, line 111: unknown modal result mrMaybe");
+    EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = e_c")),
+              "Form resource TFLINEAR, line 37: no control e_c for Label2");
+    EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = Label1")),
+              "Form resource TFLINEAR, line 37: Label2 cannot stand for Label1, which takes no focus");
+    EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = \"e_a\"")),
+              "Form resource TFLINEAR, line 37: FocusControl must be an identifier");
+    EXPECT_EQ(load_error(replaced(shipped, "TabOrder = 0", "TabOrder = 0\n    FocusControl = e_b")),
+              "Form resource TFLINEAR, line 60: unknown property FocusControl of e_a");
 }
 
 // ------------------------------------------------ the close-kind button

@@ -1,5 +1,6 @@
 #include "form_window.h"
 
+#include "accessibility.h"
 #include "ui/application.h"
 #include "ui/layout.h"
 
@@ -294,10 +295,12 @@ void build_control(ui::Control& control, FormWindow& window, const QString& reso
 }  // namespace
 
 std::unique_ptr<FormWindow> build_form_window(ui::Form& form, const QString& resource_prefix) {
+    install_window_role();
     auto window = std::make_unique<FormWindow>(form);
     window->setObjectName(from_utf8(form.name));
     window->setWindowTitle(from_utf8(form.caption));
     for (const auto& control : form.controls()) build_control(*control, *window, resource_prefix);
+    link_labels(form, *window);
 
     const std::vector<ui::Control*> chain = form.tab_chain();
     QWidget* previous = nullptr;

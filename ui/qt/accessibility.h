@@ -1,0 +1,22 @@
+// What a screen reader learns of a Qt window beyond what Qt tells by
+// itself: that the window is a frame, and which label stands for which
+// control.
+#pragma once
+
+#include "ui/controls.h"
+
+#include <QWidget>
+
+namespace ui::qt {
+
+// Makes every window built for a form report the role of a window (Qt
+// would report a plain widget, which screen readers take for filler).
+// Idempotent; the Qt application must exist.
+void install_window_role();
+
+// Links each label of `form` to the control it stands for, so that the
+// control is labelled by the label and the label labels the control.
+// `window` holds the form's widgets, named after the controls.
+void link_labels(const ui::Form& form, QWidget& window);
+
+}  // namespace ui::qt
