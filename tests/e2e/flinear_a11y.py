@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""The built flinear program as a screen reader meets it: its accessibility
+tree read over AT-SPI, and driven through the interfaces that a screen
+reader uses (editable text, actions), not through keys.
+
+    flinear_a11y.py PROGRAM BUS_LAUNCHER SCENARIO
+
+BUS_LAUNCHER is at-spi-bus-launcher. Each scenario starts its own Xvfb, a
+private session bus with the accessibility bus behind it, and its own
+flinear in a German locale; it ends all of them. Needs the Python that
+Debian's pyatspi serves.
+"""
+
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import flinear_e2e as e2e
+
+check = e2e.check
+Failure = e2e.Failure
+
+APPLICATION = "flinear"  # the application title: the program's file name
+
+# Every control: role, name, and the names of what it is labelled by and a
+# label for. The coefficient label stands for e_a only: a label stands for
+# one control.
+CONTROLS = [
+    ("label", "Lösung einer linearen Gleichung der Form 0 = ax + b", [], []),
+    ("label", "Eingabe der Koeffizienten a und b :", [], ["Koeffizient a"]),
+    ("label", "Lösung : ", [], ["Lösung"]),
+    ("text", "Koeffizient a", ["Eingabe der Koeffizienten a und b :"], []),
+    ("text", "Koeffizient b", [], []),
+    ("text", "Lösung", ["Lösung : "], []),
+    ("push button", "Berechnen", [], []),
+    ("push button", "Schließen", [], []),
+]
+
+ERROR_TEXT = ('"abc" is an invalid float.\n\n'
+              "Press OK to ignore and risk data corruption.\nPress Cancel to kill the program.")
+
+
+def wait_for(what, probe, timeout=e2e.TIMEOUT):
+    """The first true value of probe(), polled until the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        check(time.monotonic() < deadline, f"waited {timeout:.0f} s in vain for {what}")
+        time.sleep(0.05)
+
+
+def become_subreaper():
+    """Orphaned descendants come to this process, not to init, which in a
+    container may never reap them."""
+    PR_SET_CHILD_SUBREAPER = 36
+    libc = ctypes.CDLL(None, use_errno=True)
+    check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot adopt orphaned helpers")
+
+
+def process_group(group):
+    """The processes of the group, zombies included."""
+    members = set()
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                # The fields after the command's parenthesis: state, parent, group.
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (OSError, ValueError, IndexError):
+            continue
+        if int(fields[2]) == group:
+            members.add(int(entry))
+    return members
+
+
+class Process:
+    """A process in a process group of its own, which ends with it: the
+    buses start helpers that would outlive their parent."""
+
+    def __init__(self, args, env, **options):
+        self.process = subprocess.Popen(args, env=env, start_new_session=True, **options)
+
+    def close(self):
+        helpers = process_group(self.process.pid) - {self.process.pid}
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.process.wait(timeout=e2e.TIMEOUT)
+        # A helper whose parent ended first has become ours to reap; one whose
+        # parent lives on is reaped by that parent.
+        def all_gone():
+            for pid in helpers:
+                try:
+                    os.waitpid(pid, os.WNOHANG)
+                except ChildProcessError:
+                    pass
+            return not any(os.path.exists(f"/proc/{pid}") for pid in helpers)
+        wait_for("the end of the helpers of " + self.process.args[0], all_gone)
+
+
+class Buses:
+    """A private session bus and the accessibility bus that the launcher
+    starts on request of the first client (the program)."""
+
+    def __init__(self, display, launcher):
+        read_end, write_end = os.pipe()
+        self.session = Process(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                               display.env(), pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        address = b""
+        deadline = time.monotonic() + e2e.TIMEOUT
+        while not address.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                break
+            address += chunk
+        os.close(read_end)
+        check(address.endswith(b"\n"), "the session bus reported no address")
+        self.address = address.decode().strip()
+        try:
+            self.launcher = Process([launcher, "--launch-immediately"], self.env(display),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except OSError:
+            self.session.close()
+            raise
+
+    def env(self, display, **extra):
+        env = display.env(DBUS_SESSION_BUS_ADDRESS=self.address, **extra)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        return env
+
+    def close(self):
+        self.launcher.close()
+        self.session.close()
+
+
+class Program:
+    """flinear on the buses, and its accessible application."""
+
+    def __init__(self, display, buses, path):
+        env = buses.env(display, LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", ""),
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        desktop = pyatspi.Registry.getDesktop(0)
+
+        def application():
+            check(self.process.poll() is None, f"flinear ended early: {self.stderr()}")
+            desktop.clearCache()
+            return next((child for child in desktop if child and child.name == APPLICATION), None)
+
+        self.application = wait_for("flinear's registration on the accessibility bus", application)
+        self.frame = wait_for("the main window as a frame", lambda: self.window("frame"))
+
+    def window(self, role):
+        """The program's top-level window of the role, or None."""
+        self.application.clearCache()
+        return next((child for child in self.application if child.getRoleName() == role), None)
+
+    def stderr(self):
+        return self.process.stderr.read().decode(errors="replace") if self.process.poll() is not None else ""
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def exit_code(self):
+        try:
+            return self.process.wait(timeout=e2e.TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("flinear did not end")
+
+
+def named(parent, role, name):
+    found = [child for child in parent if child.getRoleName() == role and child.name == name]
+    check(len(found) == 1, f"{len(found)} controls of role {role!r} named {name!r}")
+    return found[0]
+
+
+def targets(accessible, relation):
+    return [link.getTarget(i).name for link in accessible.getRelationSet()
+            if link.getRelationType() == relation for i in range(link.getNTargets())]
+
+
+def press(button):
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check("Press" in names, f"{button.name!r} offers no Press action, only {names}")
+    check(action.doAction(names.index("Press")), f"{button.name!r} refused to be pressed")
+
+
+def enter(field, text):
+    check(field.queryEditableText().setTextContents(text), f"{field.name!r} refused the text {text!r}")
+    check(text_of(field) == text, f"{field.name!r} holds {text_of(field)!r}, not {text!r}")
+
+
+def text_of(field):
+    return field.queryText().getText(0, -1)
+
+
+# Scenarios. Each gets a fresh program and returns nothing; a Failure fails it.
+
+def every_control_has_its_role_name_and_label(p):
+    check(p.frame.name == e2e.WINDOW_TITLE, f"the frame is named {p.frame.name!r}")
+    found = [(child.getRoleName(), child.name) for child in p.frame]
+    check(found == [(role, name) for role, name, _, _ in CONTROLS], f"the window holds {found}")
+    for role, name, labelled_by, label_for in CONTROLS:
+        control = named(p.frame, role, name)
+        check(targets(control, pyatspi.RELATION_LABELLED_BY) == labelled_by,
+              f"{name!r} is labelled by {targets(control, pyatspi.RELATION_LABELLED_BY)}")
+        check(targets(control, pyatspi.RELATION_LABEL_FOR) == label_for,
+              f"{name!r} is a label for {targets(control, pyatspi.RELATION_LABEL_FOR)}")
+
+
+def calculates_and_reads_the_error_dialog(p):
+    field_a, field_b, result = (named(p.frame, "text", name) for name in ("Koeffizient a", "Koeffizient b", "Lösung"))
+    calculate = named(p.frame, "push button", "Berechnen")
+    enter(field_a, "2")
+    enter(field_b, "-4")
+    press(calculate)
+    wait_for("the result 2,00", lambda: text_of(result) == "2,00")
+
+    enter(field_a, "abc")
+    press(calculate)
+    dialog = wait_for("the error dialog", lambda: p.window("alert"))
+    check(dialog.name == APPLICATION, f"the error dialog is titled {dialog.name!r}")
+    messages = [child.name for child in dialog if child.getRoleName() == "label"]
+    check(messages == [ERROR_TEXT], f"the error dialog says {messages}")
+    buttons = [button for panel in dialog for button in panel if button.getRoleName() == "push button"]
+    check([button.name for button in buttons] == ["OK", "Cancel"],
+          f"the error dialog's buttons are {[button.name for button in buttons]}")
+    press(buttons[0])
+    wait_for("the error dialog's end", lambda: p.window("alert") is None)
+    check(text_of(result) == "2,00", f"the failed calculation changed the result to {text_of(result)!r}")
+
+    press(named(p.frame, "push button", "Schließen"))
+    check(p.exit_code() == 0, "closing does not exit with 0")
+
+
+SCENARIOS = {
+    "tree": every_control_has_its_role_name_and_label,
+    "calculate": calculates_and_reads_the_error_dialog,
+}
+
+
+def main(argv):
+    if len(argv) != 4 or argv[3] not in SCENARIOS:
+        print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
+        return 2
+    path, launcher, name = argv[1:]
+    become_subreaper()
+    display = e2e.Display()
+    buses = None
+
+    def start():
+        nonlocal buses
+        buses = Buses(display, launcher)
+        # The client library finds the accessibility bus through the session
+        # bus when it is first used.
+        os.environ.update(buses.env(display))
+        global pyatspi
+        import pyatspi
+        return Program(display, buses, path)
+
+    def close():
+        if buses:
+            buses.close()
+        display.close()
+
+    return e2e.report_run("e2e-a11y", name, start, SCENARIOS[name], close)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
