@@ -237,6 +237,30 @@ def label_breaks_after_gleichung(p):
     check(180 < second[1] - second[0] < 240, f"the second line is not 'der Form 0 = ax + b': {second}")
 
 
+# Each control's text, and the name and value that a screen reader reads
+# for it: the form description's name for the fields and buttons, the
+# caption for the labels, and the system's value (a field's text). Without
+# a name of their own, the fields would be named after the last label
+# before them and the Close button "Close".
+ACCESSIBLE_NAMES = [
+    ("Lösung einer linearen Gleichung der Form 0 = ax + b",) * 2 + ("",),
+    ("Eingabe der Koeffizienten a und b :",) * 2 + ("",),
+    ("Lösung : ",) * 2 + ("",),
+    ("0", "Koeffizient a", "0"),
+    ("0", "Koeffizient b", "0"),
+    ("0", "Lösung", "0"),
+    ("Berechnen", "Berechnen", ""),
+    ("&Close", "Schließen", ""),
+]
+
+
+def controls_are_named_for_screen_readers(p):
+    output = p.probe("names")
+    check(output is not None, "the probe could not read the names")
+    found = [tuple(line.split("\t")) for line in output.splitlines()]
+    check(found == ACCESSIBLE_NAMES, f"the controls are named {found}")
+
+
 def missing_form(answer, expected_exit_code):
     def scenario(p):
         dialog = p.window  # the only window: the error dialog
@@ -303,6 +327,7 @@ SCENARIOS.update({
     "dialog-alt-f4": e2e.answer_dialog_and_expect_exit(("alt+F4",)),
     "alt-f4": e2e.ends_with(lambda p: p.keys("alt+F4")),
     "control-layout": controls_are_placed_by_the_layout_rules,
+    "accessible-names": controls_are_named_for_screen_readers,
     "label-wrap": label_breaks_after_gleichung,
     "missing-form-ok": missing_form("ok", 217),
     "missing-form-cancel": missing_form("cancel", 0),

@@ -9,6 +9,10 @@
 //   window_probe extent H TEXT  width and height of TEXT in the layout's
 //                               font (Arial, ANSI, variable pitch, draft)
 //                               of height H; a program's fonts are its own
+//   window_probe names          one line per control: its text, and its
+//                               name and value as a screen reader asks
+//                               for them (AccessibleObjectFromWindow),
+//                               separated by tabs
 //
 // The tests read the fields with it rather than through the X clipboard: a
 // copy there waits on Wine's clipboard owner in another process, which
@@ -16,6 +20,8 @@
 #include "runtime/utf16.h"
 
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <cstdio>
 #include <string>
@@ -60,6 +66,41 @@ int layout(HWND foreground) {
     return 0;
 }
 
+// A text property of an accessible object; `fallback` when it has none.
+template <typename Getter>
+std::wstring accessible_text(IAccessible& accessible, Getter getter, const wchar_t* fallback) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if ((accessible.*getter)(self, &text) != S_OK || !text) return fallback;
+    std::wstring copy(text, SysStringLen(text));
+    SysFreeString(text);
+    return copy;
+}
+
+// "name<TAB>value" of the control's accessible object.
+std::wstring accessible_name_and_value(HWND control) {
+    IAccessible* accessible = nullptr;
+    // The identifier from the header: oleacc's import library resolves
+    // IID_IAccessible to an import thunk.
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible))))
+        return L"<no accessible object>";
+    const std::wstring name = accessible_text(*accessible, &IAccessible::get_accName, L"<no name>");
+    const std::wstring value = accessible_text(*accessible, &IAccessible::get_accValue, L"");
+    accessible->Release();
+    return name + L"\t" + value;
+}
+
+int names(HWND foreground) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    for (HWND child = GetWindow(foreground, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        print(flinear::to_utf8(text_of(child) + L"\t" + accessible_name_and_value(child) + L"\n"));
+    CoUninitialize();
+    return 0;
+}
+
 int extent(int height, const std::wstring& text) {
     HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, VARIABLE_PITCH | FF_DONTCARE, L"Arial");
@@ -85,5 +126,6 @@ int wmain(int argc, wchar_t** argv) {
     if (!foreground || argc != 2) return 2;
     if (command == L"focused-text") return focused_text(foreground);
     if (command == L"layout") return layout(foreground);
+    if (command == L"names") return names(foreground);
     return 2;
 }

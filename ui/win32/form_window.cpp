@@ -104,6 +104,7 @@ ui::Size Win32TextMeasure::text_size(const ui::Control& control, std::string_vie
 
 ControlWindow::ControlWindow(FormWindow& owner, ui::Control& control, HWND hwnd)
     : owner_(owner), control_(control), hwnd_(hwnd) {
+    if (!control.accessible_name.empty()) accessible_name_.emplace(flinear::to_utf16(control.accessible_name));
     control_.attach(this);
     SetWindowSubclass(hwnd_, control_procedure, subclass_id, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -156,6 +157,10 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (input.mouse_released(control_, ui::MouseButton::Left)) select_all();
         return result;
     }
+    case WM_GETOBJECT:
+        if (accessible_name_)
+            if (const std::optional<LRESULT> answer = accessible_name_->answer(hwnd_, wparam, lparam)) return *answer;
+        return DefSubclassProc(hwnd_, message, wparam, lparam);
     default:
         return DefSubclassProc(hwnd_, message, wparam, lparam);
     }

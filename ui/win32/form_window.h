@@ -5,6 +5,7 @@
 // Windows' own handling.
 #pragma once
 
+#include "accessible_name.h"
 #include "handles.h"
 #include "ui/controls.h"
 #include "ui/keyboard.h"
@@ -14,6 +15,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +60,7 @@ private:
     FormWindow& owner_;
     ui::Control& control_;
     HWND hwnd_;
+    std::optional<AccessibleName> accessible_name_;
     // Windows gives the focus inside the handling of the left button's
     // press without telling why; the press in progress tells it.
     bool in_left_press_ = false;
