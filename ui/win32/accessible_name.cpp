@@ -13,6 +13,49 @@ namespace {
 
 bool is_self(const VARIANT& child) noexcept { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+// The accessibility library and the COM libraries it needs, loaded at the
+// first request of a screen reader: a program that nobody reads loads none
+// of them. Kept for the rest of the process, as imports would be, since
+// clients may hold objects made by them until the process ends.
+struct OleAccessibility {
+    decltype(&CoInitializeEx) enter_apartment = nullptr;
+    decltype(&CoUninitialize) leave_apartment = nullptr;
+    decltype(&SysAllocStringLen) allocate_string = nullptr;
+    decltype(&CreateStdAccessibleObject) create_standard_object = nullptr;
+    decltype(&LresultFromObject) result_from_object = nullptr;
+    decltype(&WindowFromAccessibleObject) window_from_object = nullptr;
+
+    bool loaded() const noexcept {
+        return enter_apartment && leave_apartment && allocate_string && create_standard_object &&
+               result_from_object && window_from_object;
+    }
+};
+
+template <typename Function>
+void find(HMODULE module, const char* name, Function& function) noexcept {
+    function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+const OleAccessibility& ole_accessibility() noexcept {
+    static const OleAccessibility library = [] {
+        // From the system folder only: no library of that name beside the
+        // program is taken instead.
+        const auto load = [](const wchar_t* name) { return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); };
+        HMODULE ole32 = load(L"ole32.dll");
+        HMODULE oleaut32 = load(L"oleaut32.dll");
+        HMODULE oleacc = load(L"oleacc.dll");
+        OleAccessibility found;
+        find(ole32, "CoInitializeEx", found.enter_apartment);
+        find(ole32, "CoUninitialize", found.leave_apartment);
+        find(oleaut32, "SysAllocStringLen", found.allocate_string);
+        find(oleacc, "CreateStdAccessibleObject", found.create_standard_object);
+        find(oleacc, "LresultFromObject", found.result_from_object);
+        find(oleacc, "WindowFromAccessibleObject", found.window_from_object);
+        return found;
+    }();
+    return library;
+}
+
 }  // namespace
 
 // The system's accessible object of a control, passed through, but for its
@@ -50,7 +93,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (!is_self(child)) return standard_->get_accName(child, name);
         if (!name) return E_POINTER;
-        *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
+        *name = ole_accessibility().allocate_string(name_.data(), static_cast<UINT>(name_.size()));
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
@@ -125,7 +168,9 @@ public:
     }
 
     // IOleWindow
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* hwnd) override { return WindowFromAccessibleObject(standard_, hwnd); }
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* hwnd) override {
+        return ole_accessibility().window_from_object(standard_, hwnd);
+    }
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL /*enter*/) override { return E_NOTIMPL; }
 
 private:
@@ -138,18 +183,22 @@ private:
 
 AccessibleName::~AccessibleName() {
     if (object_) object_->Release();
-    if (apartment_entered_) CoUninitialize();
+    if (apartment_entered_) ole_accessibility().leave_apartment();
 }
 
 std::optional<LRESULT> AccessibleName::answer(HWND hwnd, WPARAM flags, LPARAM object_id) {
     // The object identifier is 32 bits wide, whatever the width of LPARAM.
     if (static_cast<DWORD>(object_id) != static_cast<DWORD>(OBJID_CLIENT)) return std::nullopt;
+    const OleAccessibility& library = ole_accessibility();
+    if (!library.loaded()) return std::nullopt;
     if (!object_) {
         // The object is handed out through COM, which needs an apartment on
         // this thread, the window's own.
-        if (!apartment_entered_) apartment_entered_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        if (!apartment_entered_)
+            apartment_entered_ = SUCCEEDED(library.enter_apartment(nullptr, COINIT_APARTMENTTHREADED));
         IAccessible* standard = nullptr;
-        if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))))
+        if (FAILED(library.create_standard_object(hwnd, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                  reinterpret_cast<void**>(&standard))))
             return std::nullopt;
         object_ = new (std::nothrow) NamedAccessible(standard, name_);
         if (!object_) {
@@ -157,7 +206,7 @@ std::optional<LRESULT> AccessibleName::answer(HWND hwnd, WPARAM flags, LPARAM ob
             return std::nullopt;
         }
     }
-    return LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(object_));
+    return library.result_from_object(__uuidof(IAccessible), flags, static_cast<IAccessible*>(object_));
 }
 
 }  // namespace ui::win32
