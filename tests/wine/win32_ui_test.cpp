@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -400,6 +402,57 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     // button failed; none of them may be left.
     EXPECT_EQ(control_fonts.size(), 6u);
     for (HGDIOBJ font : control_fonts) EXPECT_EQ(GetObjectType(font), 0u) << "a font is left";
+}
+
+// A screen reader in the program's own process: each control's name, and
+// the rest of what the system's own object answers, through the object
+// that the control gives.
+TEST_F(RealisedWindows, ScreenReadersReadTheStoredNamesAndTheSystemsAnswersBesides) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto text = [](BSTR value) {
+        std::wstring copy = value ? std::wstring(value, SysStringLen(value)) : L"<none>";
+        SysFreeString(value);
+        return copy;
+    };
+    const struct {
+        const ui::Control* control;
+        const wchar_t* name;
+    } rows[] = {
+        {form->Label2, L"Eingabe der Koeffizienten a und b :"},  // no name of its own: the caption
+        {form->e_a, L"Koeffizient a"},
+        {form->e_ergebnis, L"L\u00f6sung"},
+        {form->BitBtn1, L"Schlie\u00dfen"},
+    };
+    for (const auto& row : rows) {
+        HWND hwnd = control(row.control);
+        IAccessible* given = nullptr;
+        IAccessible* standard = nullptr;
+        // Identifiers from the header: oleacc's import library resolves
+        // IID_IAccessible to an import thunk.
+        ASSERT_EQ(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&given)), S_OK) << row.control->name();
+        ASSERT_EQ(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&standard)), S_OK);
+        BSTR name = nullptr;
+        EXPECT_EQ(given->get_accName(self, &name), S_OK) << row.control->name();
+        EXPECT_EQ(text(name), row.name) << row.control->name();
+        VARIANT given_role{}, standard_role{};
+        EXPECT_EQ(given->get_accRole(self, &given_role), standard->get_accRole(self, &standard_role));
+        EXPECT_EQ(given_role.lVal, standard_role.lVal) << row.control->name();
+        BSTR given_value = nullptr, standard_value = nullptr;
+        given->get_accValue(self, &given_value);
+        standard->get_accValue(self, &standard_value);
+        EXPECT_EQ(text(given_value), text(standard_value)) << row.control->name();
+        HWND found = nullptr;
+        EXPECT_EQ(WindowFromAccessibleObject(given, &found), S_OK);
+        EXPECT_EQ(found, hwnd) << row.control->name();
+        standard->Release();
+        given->Release();
+    }
+    CoUninitialize();
 }
 
 }  // namespace
