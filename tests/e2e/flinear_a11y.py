@@ -159,7 +159,15 @@ class Program:
     def window(self, role):
         """The program's top-level window of the role, or None."""
         self.application.clearCache()
-        return next((child for child in self.application if child.getRoleName() == role), None)
+        for child in self.application:
+            # A window that closes while the list is read is gone, or
+            # stands in it as None.
+            try:
+                if child is not None and child.getRoleName() == role:
+                    return child
+            except GLib.GError:
+                pass
+        return None
 
     def stderr(self):
         return self.process.stderr.read().decode(errors="replace") if self.process.poll() is not None else ""
@@ -263,8 +271,9 @@ def main(argv):
         # The client library finds the accessibility bus through the session
         # bus when it is first used.
         os.environ.update(buses.env(display))
-        global pyatspi
+        global pyatspi, GLib
         import pyatspi
+        from gi.repository import GLib
         return Program(display, buses, path)
 
     def close():
