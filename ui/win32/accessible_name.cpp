@@ -32,25 +32,28 @@ struct OleAccessibility {
 };
 
 template <typename Function>
-void find(HMODULE module, const char* name, Function& function) noexcept {
-    function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+void find_function(HMODULE module, const char* name, Function& function) noexcept {
+    function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                      : nullptr;
 }
 
 const OleAccessibility& ole_accessibility() noexcept {
     static const OleAccessibility library = [] {
         // From the system folder only: no library of that name beside the
         // program is taken instead.
-        const auto load = [](const wchar_t* name) { return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); };
+        const auto load = [](const wchar_t* name) {
+            return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        };
         HMODULE ole32 = load(L"ole32.dll");
         HMODULE oleaut32 = load(L"oleaut32.dll");
         HMODULE oleacc = load(L"oleacc.dll");
         OleAccessibility found;
-        find(ole32, "CoInitializeEx", found.enter_apartment);
-        find(ole32, "CoUninitialize", found.leave_apartment);
-        find(oleaut32, "SysAllocStringLen", found.allocate_string);
-        find(oleacc, "CreateStdAccessibleObject", found.create_standard_object);
-        find(oleacc, "LresultFromObject", found.result_from_object);
-        find(oleacc, "WindowFromAccessibleObject", found.window_from_object);
+        find_function(ole32, "CoInitializeEx", found.enter_apartment);
+        find_function(ole32, "CoUninitialize", found.leave_apartment);
+        find_function(oleaut32, "SysAllocStringLen", found.allocate_string);
+        find_function(oleacc, "CreateStdAccessibleObject", found.create_standard_object);
+        find_function(oleacc, "LresultFromObject", found.result_from_object);
+        find_function(oleacc, "WindowFromAccessibleObject", found.window_from_object);
         return found;
     }();
     return library;
