@@ -2,9 +2,10 @@
 // task dialog, and the dialog of our own that stands in where there is no
 // task dialog, forced here; each is answered from a timer, which runs in
 // the dialog's own message loop, as a user would: keys and buttons. The
-// application window and the main window as the realisation builds them.
-// The resources of flinear.exe: the form description, the Close button's
-// picture, the icon in six sizes, the manifest and the version.
+// application window and the main window as the realisation builds them,
+// and as a screen reader reads them. The resources of flinear.exe: the form
+// description, the Close button's picture, the icon in six sizes, the
+// manifest and the version.
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
@@ -403,6 +404,8 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     EXPECT_EQ(control_fonts.size(), 6u);
     for (HGDIOBJ font : control_fonts) EXPECT_EQ(GetObjectType(font), 0u) << "a font is left";
 }
+
+// ------------------------------------------------ screen readers
 
 // A screen reader in the program's own process: each control's name, and
 // the rest of what the system's own object answers, through the object
