@@ -1,6 +1,8 @@
+#include "defining.h"
 #include "numtext.h"
 #include "powers.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -32,7 +34,7 @@ char digit_of(double whole) {
     return static_cast<char>('0' + static_cast<int>(whole));
 }
 
-// The significant digits: D[0] is the reserved carry position.
+// The significant digits: digits[0] is the reserved carry position.
 struct digit_string {
     char digits[2 + significant_digit_budget + largest_decimal_count];
     int length = 0;
@@ -50,38 +52,51 @@ struct digit_string {
     }
 };
 
-std::size_t write_non_finite(std::uint32_t bits, char* out) {
-    const char* text = (bits & 0x007FFFFF) != 0 ? "Nan" : (bits >> 31) != 0 ? "-Inf" : "+Inf";
-    const std::size_t length = std::strlen(text);
-    std::memcpy(out, text, length);
-    return length;
+// What the digit generation hands to the layout: the digit string with
+// its reserved carry position, the decimal exponent of the place after
+// that position, and the count of integer levels.
+struct expansion {
+    digit_string d;
+    int exponent = 0;
+    int level_count = 0;
+};
+
+int decimal_count(int digits) {
+    const int decimals = digits == -1 ? 2 : digits;
+    return decimals > largest_decimal_count ? largest_decimal_count : decimals < 0 ? 0 : decimals;
 }
 
-}  // namespace
+// Rounding by adding half a unit of the last kept place, then the
+// decimals one by one, each a product by 10 of the remaining fraction.
+void append_decimals(digit_string& d, double fraction, int budget) {
+    const double half_unit = 0.5 / detail::powers_of_ten[static_cast<std::size_t>(budget)];
+    if (fraction >= half_unit) fraction = fraction + half_unit;
+    if (whole_part(fraction) == 1.0) {
+        d.add_one();
+        fraction = fraction_part(fraction);
+    }
+    for (int k = 0; k < budget; ++k) {
+        fraction = fraction_part(fraction) * 10.0;
+        d.append(digit_of(whole_part(fraction)));
+    }
+}
 
-std::size_t format_number(float value, int digits, separators seps, char* out) noexcept {
-    int decimals = digits == -1 ? 2 : digits;
-    if (decimals > largest_decimal_count) decimals = largest_decimal_count;
-    if (decimals < 0) decimals = 0;
-
-    const auto float_bits = std::bit_cast<std::uint32_t>(value);
-    if ((float_bits & 0x7F800000) == 0x7F800000) return write_non_finite(float_bits, out);
-    const bool negative = (float_bits >> 31) != 0;
-    double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
-
-    digit_string d;
+// The defining procedure: integer levels v, v/10, v/100, ... by a chain
+// of divisions while above the level threshold, each digit taken from a
+// level less ten times the whole part of the level above it.
+expansion expand_by_levels(double v, int decimals) {
+    expansion x;
+    digit_string& d = x.d;
     d.append('0');
-    int exponent = 0;
     int budget = significant_digit_budget;
 
-    // Integer levels: v, v/10, v/100, ... while above the level threshold.
-    // A float stays below 10^39, so there are at most 39 of them.
+    // A float stays below 10^39, so there are at most 39 levels.
     double levels[40];
     int level_count = 0;
     for (double level = v; level > level_threshold; level = level / 10.0) levels[level_count++] = level;
 
     if (level_count >= 1) {
-        exponent = level_count - 1;
+        x.exponent = level_count - 1;
         double carried = 0.0;
         for (int j = level_count; j >= 1; --j) {
             const double level = levels[j - 1];
@@ -100,33 +115,163 @@ std::size_t format_number(float value, int digits, separators seps, char* out) n
     if (level_count == 0 && v != 0.0) {
         while (v < scaling_threshold) {
             v = v * 10.0;
-            --exponent;
+            --x.exponent;
             --budget;
         }
-        --exponent;
+        --x.exponent;
     }
-    if (budget >= 0) {
-        const double half_unit = 0.5 / detail::powers_of_ten[static_cast<std::size_t>(budget)];
-        if (v >= half_unit) v = v + half_unit;
-        if (whole_part(v) == 1.0) {
-            d.add_one();
-            v = fraction_part(v);
-        }
-        for (int k = 0; k < budget; ++k) {
-            v = fraction_part(v) * 10.0;
-            d.append(digit_of(whole_part(v)));
-        }
+    if (budget >= 0) append_decimals(d, v, budget);
+    x.level_count = level_count;
+    return x;
+}
+
+// 10^-k for the levels' fast path, each within two roundings of the
+// exact value: up to one place beyond the largest float's 39 digits.
+constexpr int largest_scale_power = 39;
+constexpr std::array<double, largest_scale_power + 1> inverse_powers_of_ten = [] {
+    std::array<double, largest_scale_power + 1> table{};
+    for (int k = 0; k <= largest_scale_power; ++k) {
+        table[static_cast<std::size_t>(k)] =
+            k <= 22 ? 1.0 / detail::powers_of_ten[static_cast<std::size_t>(k)]
+                    : (1.0 / 1e22) / detail::powers_of_ten[static_cast<std::size_t>(k - 22)];
+    }
+    return table;
+}();
+
+// Any level of the chain is within 38 roundings of v / 10^k: relatively
+// 38 * 2^-53 < 4.3e-15. The levels whose digits are written are below
+// 10^11, so each is within 4.3e-4 of its exact value; the product by
+// 10^-k that estimates them below is within 3.3e-5. A fraction at least
+// this far from a whole number therefore leaves no doubt about the whole
+// part of any level.
+constexpr double fraction_margin = 1e-3;
+// The relative margin around the level threshold, with the same reasoning.
+constexpr double threshold_margin = 1e-12;
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes `count` decimal digits of `value`, zeros in front, at `out`.
+void write_digits(std::uint64_t value, int count, char* out) {
+    while (count >= 2) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        count -= 2;
+        out[count] = digit_pairs[pair];
+        out[count + 1] = digit_pairs[pair + 1];
+    }
+    if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+// The integer levels' digits without the chain: the exact whole parts of
+// v / 10^k for the (at most 11) top levels, taken from one product. False
+// where v lies so close to where a level's whole part or the level count
+// changes that the chain's roundings could decide it: there the chain
+// itself must run.
+bool expand_levels_directly(double v, expansion& x, int& budget) {
+    // floor(log10(v)) from the binary exponent, then corrected by one
+    // comparison: 10^k is exact up to k = 22, and beyond that a float can
+    // only be within rounding distance of it where the fraction margin
+    // below sends the value to the chain.
+    const int binary_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF) - 1023;
+    if (binary_exponent < 0) {
+        // (level threshold, 1): the value is the one level, and its digit is 0.
+        x.d.append('0');
+        x.exponent = 0;
+        x.level_count = 1;
+        budget = significant_digit_budget - 1;
+        return true;
+    }
+    int top_power = (binary_exponent * 78913) >> 18;  // floor(e * log10(2))
+    if (v >= detail::powers_of_ten[static_cast<std::size_t>(top_power + 1)]) ++top_power;
+
+    // A level more when v / 10^(top_power + 1), in [0.1, 1), passes the
+    // threshold: v just below a power of ten.
+    const double next_level = v * inverse_powers_of_ten[static_cast<std::size_t>(top_power + 1)];
+    if (next_level > level_threshold * (1.0 - threshold_margin) &&
+        next_level < level_threshold * (1.0 + threshold_margin))
+        return false;
+    const int level_count = top_power + 1 + (next_level > level_threshold ? 1 : 0);
+
+    // The lowest level whose whole part counts: the 11th from the top,
+    // which decides the rounding of the 10th digit, or v itself.
+    const int lowest = level_count > significant_digit_budget ? level_count - significant_digit_budget : 1;
+    std::uint64_t whole;
+    if (lowest == 1) {
+        // v itself: a whole number is divided exactly down the chain, and a
+        // float with a fraction (below 2^23) keeps its levels further from
+        // whole numbers than the chain's roundings reach.
+        whole = static_cast<std::uint64_t>(v);
+    } else {
+        const double level = v * inverse_powers_of_ten[static_cast<std::size_t>(lowest - 1)];
+        whole = static_cast<std::uint64_t>(level);
+        const double fraction = level - static_cast<double>(whole);
+        if (fraction < fraction_margin || fraction > 1.0 - fraction_margin) return false;
     }
 
-    const char* significant = d.digits;
-    int significant_count = d.length;
+    const int written = level_count - lowest + 1;  // 11 at most
+    char* const first = x.d.digits + x.d.length;
+    x.exponent = level_count - 1;
+    x.level_count = level_count;
+    if (written <= significant_digit_budget) {
+        write_digits(whole, written, first);
+        x.d.length += written;
+        budget = significant_digit_budget - written;
+    } else {
+        write_digits(whole / 10, significant_digit_budget, first);
+        x.d.length += significant_digit_budget;
+        budget = -1;
+        if (whole % 10 >= 5) x.d.add_one();
+    }
+    return true;
+}
+
+// The same expansion as expand_by_levels, by a faster road.
+expansion expand(double v, int decimals) {
+    expansion x;
+    x.d.append('0');
+    int budget = significant_digit_budget;
+    if (v > level_threshold) {
+        if (!expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals);
+        v = fraction_part(v);
+    }
+    if (budget > decimals) budget = decimals;
+    if (x.level_count == 0 && v != 0.0) {
+        // Once the budget is spent, no digit is written and the text shows
+        // only zeros, whatever the exponent: the scaling can stop there.
+        while (v < scaling_threshold && budget >= 0) {
+            v = v * 10.0;
+            --x.exponent;
+            --budget;
+        }
+        --x.exponent;
+    }
+    if (budget >= 0) append_decimals(x.d, v, budget);
+    return x;
+}
+
+std::size_t write_non_finite(std::uint32_t bits, char* out) {
+    const char* text = (bits & 0x007FFFFF) != 0 ? "Nan" : (bits >> 31) != 0 ? "-Inf" : "+Inf";
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return length;
+}
+
+// The text of an expansion: fixed or exponent notation, the separators,
+// and no sign on a text that shows only zeros.
+std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
+    const char* significant = x.d.digits;
+    int significant_count = x.d.length;
+    int exponent = x.exponent;
     if (significant[0] == '0') {
         ++significant;
         --significant_count;
     } else {
         ++exponent;
     }
-    if (level_count >= 1 && significant_count >= 2 && significant[0] == '0') {
+    if (x.level_count >= 1 && significant_count >= 2 && significant[0] == '0') {
         ++significant;
         --significant_count;
         --exponent;
@@ -187,9 +332,29 @@ std::size_t format_number(float value, int digits, separators seps, char* out) n
     return written;
 }
 
+template <expansion (*Expand)(double, int)>
+std::size_t format_with(float value, int digits, separators seps, char* out) {
+    const int decimals = decimal_count(digits);
+    const auto float_bits = std::bit_cast<std::uint32_t>(value);
+    if ((float_bits & 0x7F800000) == 0x7F800000) return write_non_finite(float_bits, out);
+    const bool negative = (float_bits >> 31) != 0;
+    const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
+    return lay_out(Expand(v, decimals), negative, decimals, seps, out);
+}
+
+}  // namespace
+
+std::size_t format_number(float value, int digits, separators seps, char* out) noexcept {
+    return format_with<expand>(value, digits, seps, out);
+}
+
 std::string format_number(float value, int digits, separators seps) {
     char buffer[max_formatted_length];
     return std::string(buffer, format_number(value, digits, seps, buffer));
+}
+
+std::size_t detail::format_number_by_definition(float value, int digits, separators seps, char* out) noexcept {
+    return format_with<expand_by_levels>(value, digits, seps, out);
 }
 
 }  // namespace numtext

@@ -1,0 +1,186 @@
+// Holds numtext::format_number against its defining procedure, the chain
+// of divisions, over float bit patterns: every one of the 2^32 by default,
+// or every K-th with --stride K (a prime stride reaches every exponent and
+// both signs). Each pattern is written under every pair of separators and
+// every count of decimals asked for, by both roads, and the texts must be
+// equal byte for byte. All cores share the work.
+//
+//   numtext_format_exhaustive [--stride K] [--digits N[,N...]]
+//                             [--separators DT]... [--threads T]
+//
+// --separators takes the decimal and the thousands separator as two
+// bytes, "\0" for the byte 0 (default ",." : the German ones); it may be
+// given more than once. --digits defaults to 2, the calculate command's.
+// Prints the count of differing cases, the first few of them, and the
+// time taken; exits with 0 only when none differ and neither road raised
+// the overflow, division-by-zero or invalid-operation flag.
+
+#include "numtext/defining.h"
+#include "numtext/numtext.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cfenv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct settings {
+    std::uint64_t stride = 1;
+    std::vector<int> digits;
+    std::vector<numtext::separators> separator_pairs;
+    unsigned threads = 0;
+};
+
+[[noreturn]] void usage(const char* complaint) {
+    std::fprintf(stderr,
+                 "numtext_format_exhaustive: %s\n"
+                 "usage: numtext_format_exhaustive [--stride K] [--digits N[,N...]] [--separators DT]... "
+                 "[--threads T]\n",
+                 complaint);
+    std::exit(2);
+}
+
+long long number_argument(std::string_view text, long long lowest, long long highest) {
+    char* end = nullptr;
+    const std::string copy(text);
+    const long long number = std::strtoll(copy.c_str(), &end, 10);
+    if (copy.empty() || *end != '\0' || number < lowest || number > highest) usage("a number out of range");
+    return number;
+}
+
+// "\0" stands for the byte 0, so a separator pair reads as two bytes.
+numtext::separators separator_argument(std::string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 2) == "\\0") {
+            bytes += '\0';
+            ++i;
+        } else {
+            bytes += text[i];
+        }
+    }
+    if (bytes.size() != 2) usage("--separators takes two bytes: the decimal and the thousands separator");
+    return {bytes[0], bytes[1]};
+}
+
+settings read_settings(int argc, char** argv) {
+    settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (i + 1 >= argc) usage("an option without its value");
+        const std::string_view value = argv[++i];
+        if (option == "--stride") {
+            s.stride = static_cast<std::uint64_t>(number_argument(value, 1, 1LL << 32));
+        } else if (option == "--digits") {
+            for (std::size_t begin = 0; begin <= value.size();) {
+                const std::size_t comma = std::min(value.find(',', begin), value.size());
+                s.digits.push_back(static_cast<int>(number_argument(value.substr(begin, comma - begin), -1, 20)));
+                begin = comma + 1;
+            }
+        } else if (option == "--separators") {
+            s.separator_pairs.push_back(separator_argument(value));
+        } else if (option == "--threads") {
+            s.threads = static_cast<unsigned>(number_argument(value, 1, 256));
+        } else {
+            usage("an unknown option");
+        }
+    }
+    if (s.digits.empty()) s.digits.push_back(2);
+    if (s.separator_pairs.empty()) s.separator_pairs.push_back({',', '.'});
+    if (s.threads == 0) s.threads = std::max(1u, std::thread::hardware_concurrency());
+    return s;
+}
+
+constexpr int trapping_flags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+constexpr std::size_t shown_differences = 10;
+
+struct tally {
+    std::mutex lock;
+    std::uint64_t cases = 0;
+    std::uint64_t differing = 0;
+    bool flags_raised = false;
+    std::vector<std::string> examples;
+};
+
+std::string quoted(const char* text, std::size_t length) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < length; ++i) out += text[i] == '\0' ? std::string("\\0") : std::string(1, text[i]);
+    return out + "\"";
+}
+
+// The patterns first + k * stride for k in [begin, end).
+void check_slice(const settings& s, std::uint64_t begin, std::uint64_t end, tally& total) {
+    std::uint64_t cases = 0;
+    std::uint64_t differing = 0;
+    std::vector<std::string> examples;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::uint64_t k = begin; k < end; ++k) {
+        const auto bits = static_cast<std::uint32_t>(k * s.stride);
+        const float value = std::bit_cast<float>(bits);
+        for (const numtext::separators seps : s.separator_pairs) {
+            for (const int digits : s.digits) {
+                char fast[numtext::max_formatted_length];
+                char reference[numtext::max_formatted_length];
+                const std::size_t fast_length = numtext::format_number(value, digits, seps, fast);
+                const std::size_t reference_length =
+                    numtext::detail::format_number_by_definition(value, digits, seps, reference);
+                ++cases;
+                if (std::string_view(fast, fast_length) == std::string_view(reference, reference_length)) continue;
+                ++differing;
+                if (examples.size() < shown_differences) {
+                    char head[64];
+                    std::snprintf(head, sizeof head, "0x%08X digits %d: ", static_cast<unsigned>(bits), digits);
+                    examples.push_back(head + quoted(fast, fast_length) + " by the fast road, " +
+                                       quoted(reference, reference_length) + " by definition");
+                }
+            }
+        }
+    }
+    const bool flags_raised = std::fetestexcept(trapping_flags) != 0;
+    const std::scoped_lock hold(total.lock);
+    total.cases += cases;
+    total.differing += differing;
+    total.flags_raised = total.flags_raised || flags_raised;
+    for (auto& example : examples) {
+        if (total.examples.size() < shown_differences) total.examples.push_back(std::move(example));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const settings s = read_settings(argc, argv);
+    const std::uint64_t patterns = ((std::uint64_t{1} << 32) + s.stride - 1) / s.stride;
+    constexpr std::uint64_t slice = 1 << 16;
+
+    const auto started = std::chrono::steady_clock::now();
+    tally total;
+    std::atomic<std::uint64_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < s.threads; ++t) {
+        workers.emplace_back([&] {
+            for (std::uint64_t begin; (begin = next.fetch_add(slice)) < patterns;)
+                check_slice(s, begin, std::min(begin + slice, patterns), total);
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    for (const auto& example : total.examples) std::printf("differs: %s\n", example.c_str());
+    std::printf("%llu bit patterns (stride %llu), %llu cases, %u threads, %.1f s: %llu differing\n",
+                static_cast<unsigned long long>(patterns), static_cast<unsigned long long>(s.stride),
+                static_cast<unsigned long long>(total.cases), s.threads, seconds,
+                static_cast<unsigned long long>(total.differing));
+    if (total.flags_raised) std::printf("a trapping floating-point flag was raised\n");
+    return total.differing == 0 && !total.flags_raised ? 0 : 1;
+}
