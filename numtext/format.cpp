@@ -84,8 +84,8 @@ void append_decimals(digit_string& d, double fraction, int budget) {
 // The defining procedure: integer levels v, v/10, v/100, ... by a chain
 // of divisions while above the level threshold, each digit taken from a
 // level less ten times the whole part of the level above it.
-expansion expand_by_levels(double v, int decimals) {
-    expansion x;
+void expand_by_levels(double v, int decimals, expansion& x) {
+    x = expansion{};
     digit_string& d = x.d;
     d.append('0');
     int budget = significant_digit_budget;
@@ -122,7 +122,6 @@ expansion expand_by_levels(double v, int decimals) {
     }
     if (budget >= 0) append_decimals(d, v, budget);
     x.level_count = level_count;
-    return x;
 }
 
 // 10^-k for the levels' fast path, each within two roundings of the
@@ -229,12 +228,11 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
 }
 
 // The same expansion as expand_by_levels, by a faster road.
-expansion expand(double v, int decimals) {
-    expansion x;
+void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
     if (v > level_threshold) {
-        if (!expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals);
+        if (!expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
         v = fraction_part(v);
     }
     if (budget > decimals) budget = decimals;
@@ -249,7 +247,6 @@ expansion expand(double v, int decimals) {
         --x.exponent;
     }
     if (budget >= 0) append_decimals(x.d, v, budget);
-    return x;
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {
@@ -259,24 +256,42 @@ std::size_t write_non_finite(std::uint32_t bits, char* out) {
     return length;
 }
 
-// The text of an expansion: fixed or exponent notation, the separators,
-// and no sign on a text that shows only zeros.
-std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
-    const char* significant = x.d.digits;
-    int significant_count = x.d.length;
-    int exponent = x.exponent;
-    if (significant[0] == '0') {
-        ++significant;
-        --significant_count;
+// The significant digits of an expansion, its reserved carry position and
+// an extra top level's zero dealt with, and the decimal exponent of the
+// first of them.
+struct significant_digits {
+    const char* digits;
+    int count;
+    int exponent;
+
+    char at(int i) const { return i < count ? digits[i] : '0'; }
+};
+
+significant_digits significant_of(const expansion& x) {
+    significant_digits s{x.d.digits, x.d.length, x.exponent};
+    if (s.digits[0] == '0') {
+        ++s.digits;
+        --s.count;
     } else {
-        ++exponent;
+        ++s.exponent;
     }
-    if (x.level_count >= 1 && significant_count >= 2 && significant[0] == '0') {
-        ++significant;
-        --significant_count;
-        --exponent;
+    if (x.level_count >= 1 && s.count >= 2 && s.digits[0] == '0') {
+        ++s.digits;
+        --s.count;
+        --s.exponent;
     }
-    auto significant_at = [&](int i) { return i < significant_count ? significant[i] : '0'; };
+    return s;
+}
+
+// The text of an expansion, for separators of any bytes: fixed or
+// exponent notation, the separators, and no sign on a text that shows
+// only zeros.
+std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
+    const significant_digits s = significant_of(x);
+    const char* const significant = s.digits;
+    const int significant_count = s.count;
+    const int exponent = s.exponent;
+    auto significant_at = [&](int i) { return s.at(i); };
 
     // Layout, with "." standing for the decimal separator.
     char text[max_formatted_length];
@@ -332,20 +347,81 @@ std::size_t lay_out(const expansion& x, bool negative, int decimals, separators 
     return written;
 }
 
-template <expansion (*Expand)(double, int)>
-std::size_t format_with(float value, int digits, separators seps, char* out) {
+// A separator that cannot be taken for a character of the text itself
+// (a digit, a sign or the exponent letter): with two such separators the
+// first decimal separator is the point, and a text shows only zeros when
+// its digits do.
+bool plain_separator(char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'E'; }
+
+// The same text as lay_out for two plain separators, written at once.
+std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps, char* out) {
+    const significant_digits s = significant_of(x);
+    std::size_t length = 0;
+    if (s.exponent > largest_fixed_exponent) {
+        // Exponent notation; its exponent digits are never all zeros.
+        if (negative) out[length++] = '-';
+        out[length++] = s.at(0);
+        out[length++] = seps.decimal;
+        for (int i = 1; i < s.count; ++i) out[length++] = s.digits[i];
+        out[length++] = 'E';
+        out[length++] = '+';
+        out[length++] = static_cast<char>('0' + s.exponent / 10);
+        out[length++] = static_cast<char>('0' + s.exponent % 10);
+        return length;
+    }
+
+    // The digits shown are the first `shown` significant ones, behind the
+    // leading zeros of a value below 1; the rest of the text is zeros.
+    const int leading_zeros = s.exponent >= 0 ? 0 : -s.exponent - 1;
+    const int places = s.exponent >= 0 ? s.exponent + 1 + decimals : decimals - leading_zeros;
+    const int shown = places < s.count ? (places > 0 ? places : 0) : s.count;
+    bool shows_only_zeros = true;
+    for (int i = 0; i < shown; ++i) shows_only_zeros = shows_only_zeros && s.digits[i] == '0';
+    if (negative && !shows_only_zeros) out[length++] = '-';
+
+    if (s.exponent >= 0) {
+        // Groups of three from the point leftwards.
+        const int integer_count = s.exponent + 1;
+        const bool grouped = seps.thousands != '\0';
+        int until_separator = integer_count % 3 == 0 ? 3 : integer_count % 3;
+        for (int i = 0; i < integer_count; ++i) {
+            if (until_separator == 0) {
+                if (grouped) out[length++] = seps.thousands;
+                until_separator = 3;
+            }
+            out[length++] = s.at(i);
+            --until_separator;
+        }
+        if (decimals > 0) out[length++] = seps.decimal;
+        for (int i = 0; i < decimals; ++i) out[length++] = s.at(integer_count + i);
+    } else {
+        out[length++] = '0';
+        if (decimals > 0) out[length++] = seps.decimal;
+        for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
+    }
+    return length;
+}
+
+// The text of a value by the given expansion, and by the layout written at
+// once where the separators allow it.
+template <void (*Expand)(double, int, expansion&), bool DirectLayout>
+std::size_t format_by(float value, int digits, separators seps, char* out) {
     const int decimals = decimal_count(digits);
     const auto float_bits = std::bit_cast<std::uint32_t>(value);
     if ((float_bits & 0x7F800000) == 0x7F800000) return write_non_finite(float_bits, out);
     const bool negative = (float_bits >> 31) != 0;
     const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
-    return lay_out(Expand(v, decimals), negative, decimals, seps, out);
+    expansion x;
+    Expand(v, decimals, x);
+    if (DirectLayout && plain_separator(seps.decimal) && plain_separator(seps.thousands))
+        return lay_out_plain(x, negative, decimals, seps, out);
+    return lay_out(x, negative, decimals, seps, out);
 }
 
 }  // namespace
 
 std::size_t format_number(float value, int digits, separators seps, char* out) noexcept {
-    return format_with<expand>(value, digits, seps, out);
+    return format_by<expand, true>(value, digits, seps, out);
 }
 
 std::string format_number(float value, int digits, separators seps) {
@@ -354,7 +430,7 @@ std::string format_number(float value, int digits, separators seps) {
 }
 
 std::size_t detail::format_number_by_definition(float value, int digits, separators seps, char* out) noexcept {
-    return format_with<expand_by_levels>(value, digits, seps, out);
+    return format_by<expand_by_levels, false>(value, digits, seps, out);
 }
 
 }  // namespace numtext
