@@ -195,6 +195,19 @@ void parse_short_from_chars_each(benchmark::State& state) {
     run_from_chars(state, {text});
 }
 
+// One long exponent at a time, by its index in long_exponent_texts.
+void parse_long_exponent_numtext_each(benchmark::State& state) {
+    const std::string_view text = long_exponent_texts[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(std::string(text));
+    run_numtext(state, {text}, english);
+}
+
+void parse_long_exponent_from_chars_each(benchmark::State& state) {
+    const std::string_view text = long_exponent_texts[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(std::string(text));
+    run_from_chars(state, {text});
+}
+
 // A 255-byte text, the longest accepted, and a 1 MB paste that the length
 // limit rejects: the cost of the preparation scan.
 void parse_longest_text_numtext(benchmark::State& state) {
@@ -224,6 +237,8 @@ BENCHMARK(parse_short_from_chars_each)->DenseRange(0, static_cast<int>(short_tex
 BENCHMARK(parse_long_exponent_numtext);
 BENCHMARK(parse_long_exponent_from_chars);
 BENCHMARK(parse_long_exponent_strtod);
+BENCHMARK(parse_long_exponent_numtext_each)->DenseRange(0, static_cast<int>(long_exponent_texts.size()) - 1);
+BENCHMARK(parse_long_exponent_from_chars_each)->DenseRange(0, static_cast<int>(long_exponent_texts.size()) - 1);
 BENCHMARK(parse_longest_text_numtext);
 BENCHMARK(parse_huge_paste_numtext);
 

@@ -1,3 +1,4 @@
+#include "defining.h"
 #include "numtext.h"
 #include "powers.h"
 
@@ -39,6 +40,40 @@ bool multiply_in_range(double value, double power, double& product) {
     if (scaled >= 0x1p960 || scaled <= -0x1p960) return false;
     product = scaled * 0x1p64;
     return true;
+}
+
+// value / power, rounded once. A quotient below the normal range takes
+// the processor a slow road (a microcode assist for every subnormal
+// result), so it is formed in the normal range instead and rounded to the
+// grid of subnormal numbers here: the normal quotient is the exact one
+// rounded to 53 bits, where every point halfway between two subnormals is
+// a grid point, so it lies on the same side of that point as the exact
+// quotient, except when it falls on it; then the processor divides.
+double divide(double value, double power) {
+    const int exponent_difference = binary_exponent(value) - binary_exponent(power);
+    if (exponent_difference > -1024 || binary_exponent(value) == -1023) return value / power;
+    // |value| * 2^lift has the exponent of power, and the quotient
+    // lies in (0.5, 2).
+    const auto value_bits = std::bit_cast<std::uint64_t>(value);
+    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+    const int lift = -exponent_difference;
+    const double lifted = std::bit_cast<double>((value_bits & ~sign_bit) + (static_cast<std::uint64_t>(lift) << 52));
+    const auto quotient_bits = std::bit_cast<std::uint64_t>(lifted / power);
+    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
+    const std::uint64_t significand = (quotient_bits & (hidden_bit - 1)) | hidden_bit;
+    // The quotient is significand * 2^(quotient exponent - lift); in units
+    // of the smallest subnormal, 2^-1074, that drops this many bits.
+    const int quotient_exponent = static_cast<int>(quotient_bits >> 52) - 1023 - 52;
+    const int dropped = lift - 1074 - quotient_exponent;  // at least 2
+    const std::uint64_t sign = value_bits & sign_bit;
+    if (dropped >= 54) return std::bit_cast<double>(sign);  // below half the smallest subnormal
+    const std::uint64_t kept = significand >> dropped;
+    const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    if (rest == half) return value / power;
+    // A carry out of the subnormals makes the smallest normal number,
+    // whose bit pattern follows on.
+    return std::bit_cast<double>(sign | (kept + (rest > half ? 1 : 0)));
 }
 
 // Bytes 0..32 are trimmed from both ends of a text.
@@ -120,39 +155,86 @@ double accumulate_digits(const unsigned char* begin, const unsigned char* end) {
     return value;
 }
 
+// The exponent folded with the count of fraction digits, and whether the
+// power divides or multiplies.
+struct folded_exponent {
+    long long n;
+    bool dividing;
+};
+
+folded_exponent fold(const scanned_number& number) {
+    const long long fraction_count = static_cast<long long>(number.fraction_digits);
+    const long long n = number.exponent_negative ? number.exponent + fraction_count : number.exponent - fraction_count;
+    return {n < 0 ? -n : n, number.exponent_negative || n < 0};
+}
+
+constexpr parse_result overflow_result{0.0, errc::overflow};
+
 // The value of a completely read number, or the overflow error.
 parse_result compute_value(const scanned_number& number) {
-    constexpr parse_result overflow{0.0, errc::overflow};
     // 19 digits cannot wrap the 64-bit sum.
     const bool exact = number.digit_count <= 19 && number.whole <= (std::uint64_t{1} << 53);
     double value = exact ? static_cast<double>(number.whole) : accumulate_digits(number.mantissa_begin, number.mantissa_end);
-
-    const long long fraction_count = static_cast<long long>(number.fraction_digits);
-    bool divide = number.exponent_negative;
-    long long n = number.exponent_negative ? number.exponent + fraction_count : number.exponent - fraction_count;
-    if (n < 0) {
-        divide = true;
-        n = -n;
-    }
-
+    auto [n, dividing] = fold(number);
     if (number.mantissa_negative) value = value * -1.0;
 
-    if (n >= overflowing_exponent) return overflow;
+    // Up to 10^22 every power is exact, and a sum up to 2^53 times one
+    // stays far below the largest double.
+    if (exact && n <= 22) {
+        const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
+        return {dividing ? value / power : value * power, errc::ok};
+    }
+    if (n >= overflowing_exponent) return overflow_result;
     auto apply_power = [&](int k) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
-        if (divide) {
-            value = value / power;  // power >= 1: never overflows
+        if (dividing) {
+            value = divide(value, power);  // power >= 1: never overflows
             return true;
         }
         return multiply_in_range(value, power, value);
     };
     if (n > first_step_power) {
-        if (!apply_power(first_step_power)) return overflow;
+        if (!apply_power(first_step_power)) return overflow_result;
         n -= first_step_power;
     }
     // n <= 308 here, the largest power that stays finite; 10^0 = 1 changes
     // no value.
-    if (n != 0 && !apply_power(static_cast<int>(n))) return overflow;
+    if (n != 0 && !apply_power(static_cast<int>(n))) return overflow_result;
+    return {value, errc::ok};
+}
+
+// 10^n as 1.0 multiplied by 10.0 n times, each product rounded; false
+// when a product would pass the largest double (the 309th does), which
+// is then not carried out.
+bool power_by_products(long long n, double& power) {
+    power = 1.0;
+    for (long long k = 0; k < n; ++k) {
+        if (power > 0x1.fffffffffffffp1023 / 10.0) return false;
+        power = power * 10.0;
+    }
+    return true;
+}
+
+// The defining procedure: value * 10 + d digit by digit, and each power
+// multiplied out where it is used.
+parse_result compute_value_by_definition(const scanned_number& number) {
+    double value = accumulate_digits(number.mantissa_begin, number.mantissa_end);
+    auto [n, dividing] = fold(number);
+    if (number.mantissa_negative) value = value * -1.0;
+    auto apply_power = [&](long long k) {
+        double power = 0.0;
+        if (!power_by_products(k, power)) return false;
+        if (dividing) {
+            value = value / power;
+            return true;
+        }
+        return multiply_in_range(value, power, value);
+    };
+    if (n > first_step_power) {
+        if (!apply_power(first_step_power)) return overflow_result;
+        n -= first_step_power;
+    }
+    if (!apply_power(n)) return overflow_result;
     return {value, errc::ok};
 }
 
@@ -234,6 +316,18 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
     }
 
     const parse_result result = compute_value(number);
+    if (result.ec == errc::ok && number.stop != end) return invalid;
+    return result;
+}
+
+parse_result detail::parse_coefficient_by_definition(std::string_view text, separators seps) noexcept {
+    constexpr parse_result invalid{0.0, errc::invalid};
+    prepared_text prepared;
+    if (!prepare(text, seps, prepared)) return invalid;
+    const unsigned char* const end = prepared.bytes + prepared.length;
+    const scanned_number number = scan(prepared.bytes, end, '.');
+    if (!number.complete) return invalid;
+    const parse_result result = compute_value_by_definition(number);
     if (result.ec == errc::ok && number.stop != end) return invalid;
     return result;
 }
