@@ -1,4 +1,5 @@
-// libFuzzer target: the number-style text of any float.
+// libFuzzer target: the number-style text of any float, by numtext's fast
+// roads, by its defining procedure and by the oracle of reference.h.
 //
 // Input layout (missing bytes read as 0): bytes 0-3 the float's bit
 // pattern (little end first), byte 4 the digits as -1 + byte % 14, so
@@ -7,6 +8,7 @@
 #include "fuzz_check.h"
 #include "reference.h"
 
+#include "numtext/defining.h"
 #include "numtext/numtext.h"
 
 #include <bit>
@@ -59,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0);
     FUZZ_CHECK(text_string == text);
     FUZZ_CHECK(text == expected);
+
+    char defined[numtext::max_formatted_length];
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::size_t defined_length = numtext::detail::format_number_by_definition(value, digits, seps, defined);
+    FUZZ_CHECK(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0);
+    FUZZ_CHECK(text == std::string_view(defined, defined_length));
 
     if (std::isnan(value)) {
         FUZZ_CHECK(text == "Nan");

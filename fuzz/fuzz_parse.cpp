@@ -1,4 +1,6 @@
-// libFuzzer target: coefficient texts under any pair of separators.
+// libFuzzer target: coefficient texts under any pair of separators, read
+// by numtext's fast roads, by its defining procedure and by the oracle of
+// reference.h, which must all agree.
 //
 // Input layout: byte 0 picks the separators (0: '.' and ',', 1: ',' and
 // '.', 2: both equal to byte 1, 3: decimal byte 1 and thousands byte 2);
@@ -7,6 +9,7 @@
 #include "fuzz_check.h"
 #include "reference.h"
 
+#include "numtext/defining.h"
 #include "numtext/numtext.h"
 
 #include <bit>
@@ -76,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.ec == errc::ok || got.ec == errc::invalid || got.ec == errc::overflow);
     FUZZ_CHECK(got.ec == expected.ec);
     FUZZ_CHECK(std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(expected.value));
+
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const numtext::parse_result defined = numtext::detail::parse_coefficient_by_definition(text, in.seps);
+    FUZZ_CHECK(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0);
+    FUZZ_CHECK(got.ec == defined.ec);
+    FUZZ_CHECK(std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(defined.value));
 
     if (got.ec == errc::ok) {
         FUZZ_CHECK(std::isfinite(got.value));
