@@ -238,6 +238,52 @@ parse_result compute_value_by_definition(const scanned_number& number) {
     return {value, errc::ok};
 }
 
+// The most common texts at once: the number reaches the end of the text,
+// its digits (19 at most) sum to 2^53 or less, so that the sum is the
+// accumulated value, and the folded exponent lies where the power is a
+// table entry, the product stays finite (below 2^53 * 10^292) and the
+// quotient normal (at least 10^-306). Then one rounded operation gives
+// the value. False for every other text, which the general road reads.
+bool read_common(const unsigned char* p, const unsigned char* end, unsigned char point, double& value) {
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const unsigned char* const mantissa_begin = p;
+    std::uint64_t whole = 0;
+    for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    long long digit_count = p - mantissa_begin;
+    long long fraction_count = 0;
+    if (p != end && *p == point) {
+        const unsigned char* const fraction_begin = ++p;
+        for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        fraction_count = p - fraction_begin;
+        digit_count += fraction_count;
+    }
+    if (digit_count == 0 || digit_count > 19 || whole > (std::uint64_t{1} << 53)) return false;
+
+    // The folded exponent, negative where the power divides.
+    long long n = -fraction_count;
+    if (p != end) {
+        if (*p != 'e' && *p != 'E') return false;
+        ++p;
+        bool exponent_negative = false;
+        if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
+        if (p == end || end - p > 3) return false;
+        long long exponent = 0;
+        for (; p != end; ++p) {
+            if (!is_digit(*p)) return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        n = exponent_negative ? -(exponent + fraction_count) : exponent - fraction_count;
+    }
+    if (n < -first_step_power || n > 292) return false;
+
+    value = static_cast<double>(whole);
+    if (negative) value = value * -1.0;
+    value = n < 0 ? value / detail::powers_of_ten[static_cast<std::size_t>(-n)]
+                  : value * detail::powers_of_ten[static_cast<std::size_t>(n)];
+    return true;
+}
+
 // A text with separators of any bytes: the rules on the raw text, then a
 // copy with the first decimal separator replaced by ".", which the syntax
 // reads. Every rejection here is the same conversion error, so their order
@@ -303,6 +349,7 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
         while (begin != end && trimmable(*begin)) ++begin;
         while (end != begin && trimmable(end[-1])) --end;
         if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid;
+        if (double value = 0.0; read_common(begin, end, decimal, value)) return {value, errc::ok};
         number = scan(begin, end, decimal);
         if (!number.complete) return invalid;
         for (const unsigned char* rest = number.stop; rest != end; ++rest) {
