@@ -82,7 +82,9 @@ TEST(ParseCoefficient, FastRoadsAgreeWithTheDefinitionOverEveryExponent) {
     for (const std::string& mantissa : mantissas()) {
         for (int exponent = -700; exponent <= 700; ++exponent) {
             for (const std::string& english_text : texts_with_exponent(mantissa, exponent)) {
-                for (const auto& [text, seps] : {std::pair{english_text, english}, std::pair{in_german(english_text), german}}) {
+                const std::pair<std::string, separators> notations[] = {{english_text, english},
+                                                                        {in_german(english_text), german}};
+                for (const auto& [text, seps] : notations) {
                     const auto fast = numtext::parse_coefficient(text, seps);
                     const auto defined = numtext::detail::parse_coefficient_by_definition(text, seps);
                     ++compared;

@@ -12,7 +12,7 @@
 // bytes, "\0" for the byte 0 (default ",." : the German ones); it may be
 // given more than once. --digits defaults to 2, the calculate command's.
 // Prints the count of differing cases, the first few of them, and the
-// time taken; exits with 0 only when none differ and neither road raised
+// time taken (wall and processor); exits with 0 only when none differ and neither road raised
 // the overflow, division-by-zero or invalid-operation flag.
 
 #include "numtext/defining.h"
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
     constexpr std::uint64_t slice = 1 << 16;
 
     const auto started = std::chrono::steady_clock::now();
+    const std::clock_t processor_started = std::clock();
     tally total;
     std::atomic<std::uint64_t> next{0};
     std::vector<std::thread> workers;
@@ -175,11 +177,14 @@ int main(int argc, char** argv) {
     }
     for (auto& worker : workers) worker.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The process's processor time, all threads: on a shared machine the
+    // wall time says more about the neighbours.
+    const double processor_seconds = static_cast<double>(std::clock() - processor_started) / CLOCKS_PER_SEC;
 
     for (const auto& example : total.examples) std::printf("differs: %s\n", example.c_str());
-    std::printf("%llu bit patterns (stride %llu), %llu cases, %u threads, %.1f s: %llu differing\n",
+    std::printf("%llu bit patterns (stride %llu), %llu cases, %u threads, %.1f s (processor %.1f s): %llu differing\n",
                 static_cast<unsigned long long>(patterns), static_cast<unsigned long long>(s.stride),
-                static_cast<unsigned long long>(total.cases), s.threads, seconds,
+                static_cast<unsigned long long>(total.cases), s.threads, seconds, processor_seconds,
                 static_cast<unsigned long long>(total.differing));
     if (total.flags_raised) std::printf("a trapping floating-point flag was raised\n");
     return total.differing == 0 && !total.flags_raised ? 0 : 1;
