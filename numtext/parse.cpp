@@ -175,7 +175,9 @@ parse_result compute_value(const scanned_number& number) {
     // 19 digits cannot wrap the 64-bit sum.
     const bool exact = number.digit_count <= 19 && number.whole <= (std::uint64_t{1} << 53);
     double value = exact ? static_cast<double>(number.whole) : accumulate_digits(number.mantissa_begin, number.mantissa_end);
-    auto [n, dividing] = fold(number);
+    const folded_exponent folded = fold(number);
+    long long n = folded.n;
+    const bool dividing = folded.dividing;
     if (number.mantissa_negative) value = value * -1.0;
 
     // Up to 10^22 every power is exact, and a sum up to 2^53 times one
@@ -219,7 +221,9 @@ bool power_by_products(long long n, double& power) {
 // multiplied out where it is used.
 parse_result compute_value_by_definition(const scanned_number& number) {
     double value = accumulate_digits(number.mantissa_begin, number.mantissa_end);
-    auto [n, dividing] = fold(number);
+    const folded_exponent folded = fold(number);
+    long long n = folded.n;
+    const bool dividing = folded.dividing;
     if (number.mantissa_negative) value = value * -1.0;
     auto apply_power = [&](long long k) {
         double power = 0.0;
