@@ -162,32 +162,30 @@ struct folded_exponent {
     bool dividing;
 };
 
+folded_exponent fold(long long exponent, bool exponent_negative, long long fraction_count) {
+    const long long n = exponent_negative ? exponent + fraction_count : exponent - fraction_count;
+    return {n < 0 ? -n : n, exponent_negative || n < 0};
+}
+
 folded_exponent fold(const scanned_number& number) {
-    const long long fraction_count = static_cast<long long>(number.fraction_digits);
-    const long long n = number.exponent_negative ? number.exponent + fraction_count : number.exponent - fraction_count;
-    return {n < 0 ? -n : n, number.exponent_negative || n < 0};
+    return fold(number.exponent, number.exponent_negative, static_cast<long long>(number.fraction_digits));
 }
 
 constexpr parse_result overflow_result{0.0, errc::overflow};
 
-// The value of a completely read number, or the overflow error.
-parse_result compute_value(const scanned_number& number) {
-    // 19 digits cannot wrap the 64-bit sum.
-    const bool exact = number.digit_count <= 19 && number.whole <= (std::uint64_t{1} << 53);
-    double value = exact ? static_cast<double>(number.whole) : accumulate_digits(number.mantissa_begin, number.mantissa_end);
-    const folded_exponent folded = fold(number);
-    long long n = folded.n;
-    const bool dividing = folded.dividing;
-    if (number.mantissa_negative) value = value * -1.0;
-
-    // Up to 10^22 every power is exact, and a sum up to 2^53 times one
-    // stays far below the largest double.
-    if (exact && n <= 22) {
+// value, the digits' whole number (below 10^255), times or divided by
+// 10^n, in the two steps of the definition for n above 306, with the
+// powers from the table; the overflow result when a product passes the
+// largest double or n is 615 or more.
+parse_result apply_power(double value, long long n, bool dividing) {
+    // Up to 10^22 a product stays below 10^277 and a quotient of a whole
+    // number is 0 or normal: one operation, nothing to check.
+    if (n <= 22) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
         return {dividing ? value / power : value * power, errc::ok};
     }
     if (n >= overflowing_exponent) return overflow_result;
-    auto apply_power = [&](int k) {
+    auto step = [&](long long k) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
         if (dividing) {
             value = divide(value, power);  // power >= 1: never overflows
@@ -196,13 +194,23 @@ parse_result compute_value(const scanned_number& number) {
         return multiply_in_range(value, power, value);
     };
     if (n > first_step_power) {
-        if (!apply_power(first_step_power)) return overflow_result;
+        if (!step(first_step_power)) return overflow_result;
         n -= first_step_power;
     }
     // n <= 308 here, the largest power that stays finite; 10^0 = 1 changes
     // no value.
-    if (n != 0 && !apply_power(static_cast<int>(n))) return overflow_result;
+    if (n != 0 && !step(n)) return overflow_result;
     return {value, errc::ok};
+}
+
+// The value of a completely read number, or the overflow error.
+parse_result compute_value(const scanned_number& number) {
+    // 19 digits cannot wrap the 64-bit sum.
+    const bool exact = number.digit_count <= 19 && number.whole <= (std::uint64_t{1} << 53);
+    double value = exact ? static_cast<double>(number.whole) : accumulate_digits(number.mantissa_begin, number.mantissa_end);
+    const folded_exponent folded = fold(number);
+    if (number.mantissa_negative) value = value * -1.0;
+    return apply_power(value, folded.n, folded.dividing);
 }
 
 // 10^n as 1.0 multiplied by 10.0 n times, each product rounded; false
@@ -242,13 +250,11 @@ parse_result compute_value_by_definition(const scanned_number& number) {
     return {value, errc::ok};
 }
 
-// The most common texts at once: the number reaches the end of the text,
-// its digits (19 at most) sum to 2^53 or less, so that the sum is the
-// accumulated value, and the folded exponent lies where the power is a
-// table entry, the product stays finite (below 2^53 * 10^292) and the
-// quotient normal (at least 10^-306). Then one rounded operation gives
-// the value. False for every other text, which the general road reads.
-bool read_common(const unsigned char* p, const unsigned char* end, unsigned char point, double& value) {
+// The most common texts at once: the number reaches the end of the text
+// and its digits (19 at most) sum to 2^53 or less, so that the sum is the
+// accumulated value; its exponent has at most 3 digits. False for every
+// other text, which the general road reads.
+bool read_common(const unsigned char* p, const unsigned char* end, unsigned char point, parse_result& result) {
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const unsigned char* const mantissa_begin = p;
@@ -264,27 +270,22 @@ bool read_common(const unsigned char* p, const unsigned char* end, unsigned char
     }
     if (digit_count == 0 || digit_count > 19 || whole > (std::uint64_t{1} << 53)) return false;
 
-    // The folded exponent, negative where the power divides.
-    long long n = -fraction_count;
+    bool exponent_negative = false;
+    long long exponent = 0;
     if (p != end) {
         if (*p != 'e' && *p != 'E') return false;
         ++p;
-        bool exponent_negative = false;
         if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
         if (p == end || end - p > 3) return false;
-        long long exponent = 0;
         for (; p != end; ++p) {
             if (!is_digit(*p)) return false;
             exponent = exponent * 10 + (*p - '0');
         }
-        n = exponent_negative ? -(exponent + fraction_count) : exponent - fraction_count;
     }
-    if (n < -first_step_power || n > 292) return false;
-
-    value = static_cast<double>(whole);
+    const folded_exponent folded = fold(exponent, exponent_negative, fraction_count);
+    double value = static_cast<double>(whole);
     if (negative) value = value * -1.0;
-    value = n < 0 ? value / detail::powers_of_ten[static_cast<std::size_t>(-n)]
-                  : value * detail::powers_of_ten[static_cast<std::size_t>(n)];
+    result = apply_power(value, folded.n, folded.dividing);
     return true;
 }
 
@@ -353,7 +354,7 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
         while (begin != end && trimmable(*begin)) ++begin;
         while (end != begin && trimmable(end[-1])) --end;
         if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid;
-        if (double value = 0.0; read_common(begin, end, decimal, value)) return {value, errc::ok};
+        if (parse_result result{}; read_common(begin, end, decimal, result)) return result;
         number = scan(begin, end, decimal);
         if (!number.complete) return invalid;
         for (const unsigned char* rest = number.stop; rest != end; ++rest) {
