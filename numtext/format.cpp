@@ -227,7 +227,8 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
     return true;
 }
 
-// The same expansion as expand_by_levels, by a faster road.
+// An expansion laid out as the same text as expand_by_levels' (only the
+// exponent of a text of zeros may differ), by a faster road.
 void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;

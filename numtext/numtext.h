@@ -28,6 +28,9 @@
 //   format_number(-0.004f, 2, de)             -> "0,00"
 //   format_number(3.4028235e38f, 2, de)       -> "3,402823466E+38"
 //
+// Both run faster roads than these orders of operations, with the same
+// results; defining.h keeps the orders themselves as the reference.
+//
 // Only the functions that return a std::string allocate (and may throw
 // std::bad_alloc). No function raises a floating-point exception flag other
 // than inexact and underflow, so none of them traps where overflow,
