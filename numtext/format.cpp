@@ -66,10 +66,19 @@ int decimal_count(int digits) {
     return decimals > largest_decimal_count ? largest_decimal_count : decimals < 0 ? 0 : decimals;
 }
 
+// Half a unit of the last kept place, 0.5 / 10^budget.
+double half_unit_by_division(int budget) { return 0.5 / detail::powers_of_ten[static_cast<std::size_t>(budget)]; }
+
+// The same quotients, divided once at compile time.
+constexpr auto half_units = [] {
+    std::array<double, largest_decimal_count + 1> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = 0.5 / detail::powers_of_ten[k];
+    return table;
+}();
+
 // Rounding by adding half a unit of the last kept place, then the
 // decimals one by one, each a product by 10 of the remaining fraction.
-void append_decimals(digit_string& d, double fraction, int budget) {
-    const double half_unit = 0.5 / detail::powers_of_ten[static_cast<std::size_t>(budget)];
+void append_decimals(digit_string& d, double fraction, int budget, double half_unit) {
     if (fraction >= half_unit) fraction = fraction + half_unit;
     if (whole_part(fraction) == 1.0) {
         d.add_one();
@@ -120,7 +129,7 @@ void expand_by_levels(double v, int decimals, expansion& x) {
         }
         --x.exponent;
     }
-    if (budget >= 0) append_decimals(d, v, budget);
+    if (budget >= 0) append_decimals(d, v, budget, half_unit_by_division(budget));
     x.level_count = level_count;
 }
 
@@ -247,7 +256,7 @@ void expand(double v, int decimals, expansion& x) {
         }
         --x.exponent;
     }
-    if (budget >= 0) append_decimals(x.d, v, budget);
+    if (budget >= 0) append_decimals(x.d, v, budget, half_units[static_cast<std::size_t>(budget)]);
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {
