@@ -233,7 +233,7 @@ parse_result compute_value_by_definition(const scanned_number& number) {
     long long n = folded.n;
     const bool dividing = folded.dividing;
     if (number.mantissa_negative) value = value * -1.0;
-    auto apply_power = [&](long long k) {
+    auto step = [&](long long k) {
         double power = 0.0;
         if (!power_by_products(k, power)) return false;
         if (dividing) {
@@ -243,10 +243,10 @@ parse_result compute_value_by_definition(const scanned_number& number) {
         return multiply_in_range(value, power, value);
     };
     if (n > first_step_power) {
-        if (!apply_power(first_step_power)) return overflow_result;
+        if (!step(first_step_power)) return overflow_result;
         n -= first_step_power;
     }
-    if (!apply_power(n)) return overflow_result;
+    if (!step(n)) return overflow_result;
     return {value, errc::ok};
 }
 
