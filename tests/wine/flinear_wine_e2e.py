@@ -37,7 +37,7 @@ check = e2e.check
 Failure = e2e.Failure
 
 # Wine's start-up in a fresh prefix copy takes longer than a Linux program's.
-WINE_TIMEOUT = 60.0
+WINE_TIMEOUT = e2e.time_budget(20.0)
 # Wine's own errors only, which a failed run shows with the program's.
 WINE_QUIET = {"WINEDEBUG": "-all,err+all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
@@ -89,25 +89,30 @@ class WineProgram(e2e.Program):
     application window carries the application title too; Wine maps it at
     its zero size as a 1 x 1 window, which the window lookups leave out."""
 
-    def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE):
+    def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE, error_output=subprocess.PIPE):
         self.display = display
+        self.error_output = error_output
         self.env = wine_env(prefix.path, **display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", "")))
-        self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL, stderr=error_output)
         self.window = self.find_window(title)
         self.focus()
 
-    def probe(self, *command):
+    def probe(self, *command, input_text=None):
         """window_probe.exe (in FLINEAR_WINDOW_PROBE) in the program's Wine
         session: its output, or None when it failed."""
         helper = os.environ.get("FLINEAR_WINDOW_PROBE")
         check(helper, "FLINEAR_WINDOW_PROBE does not name window_probe.exe")
-        done = subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT)
+        done = subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT,
+                              input=None if input_text is None else input_text.encode())
         return done.stdout.decode("utf-8") if done.returncode == 0 else None
 
-    def copy_focused_field(self):
-        text = self.probe("focused-text")
-        check(text is not None, "no edit field has the focus")
-        return text
+    # The clipboard of the Wine session, which the program's copy reaches
+    # at once (see window_probe.cpp).
+    def clipboard(self):
+        return (self.probe("clipboard") or "").strip()
+
+    def put_on_clipboard(self, text):
+        check(self.probe("set-clipboard", input_text=text) is not None, "the clipboard cannot be set")
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
@@ -136,12 +141,6 @@ class WineProgram(e2e.Program):
             return self.process.wait(timeout=WINE_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end")
-
-    def wait_until_gone(self, title):
-        deadline = time.monotonic() + e2e.TIMEOUT
-        while self.windows_titled(title):
-            check(time.monotonic() < deadline, f"the window {title!r} did not close")
-            time.sleep(0.05)
 
     def screenshot(self, path):
         # ImageMagick's own import; another "import" may stand earlier on the PATH.
