@@ -41,6 +41,8 @@ WINE_TIMEOUT = e2e.time_budget(20.0)
 # Wine's own errors only, which a failed run shows with the program's.
 WINE_QUIET = {"WINEDEBUG": "-all,err+all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
+# window_probe's exit code when another program has the clipboard open.
+CLIPBOARD_BUSY = 3
 
 
 def wine_env(prefix, **extra):
@@ -97,22 +99,37 @@ class WineProgram(e2e.Program):
         self.window = self.find_window(title)
         self.focus()
 
-    def probe(self, *command, input_text=None):
+    def run_probe(self, *command, input_text=None):
         """window_probe.exe (in FLINEAR_WINDOW_PROBE) in the program's Wine
-        session: its output, or None when it failed."""
+        session, run to its end."""
         helper = os.environ.get("FLINEAR_WINDOW_PROBE")
         check(helper, "FLINEAR_WINDOW_PROBE does not name window_probe.exe")
-        done = subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT,
+        return subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT,
                               input=None if input_text is None else input_text.encode())
+
+    def probe(self, *command):
+        """window_probe's output, or None when it failed."""
+        done = self.run_probe(*command)
         return done.stdout.decode("utf-8") if done.returncode == 0 else None
 
     # The clipboard of the Wine session, which the program's copy reaches
-    # at once (see window_probe.cpp).
+    # at once (see window_probe.cpp). While the program has it open, for a
+    # copy or a paste, no other program can open it: the probe waits.
+    def clipboard_probe(self, *command, input_text=None):
+        deadline = time.monotonic() + e2e.TIMEOUT
+        while True:
+            done = self.run_probe(*command, input_text=input_text)
+            if done.returncode != CLIPBOARD_BUSY:
+                return done
+            check(time.monotonic() < deadline, "the clipboard stays open in another program")
+            time.sleep(0.02)
+
     def clipboard(self):
-        return (self.probe("clipboard") or "").strip()
+        done = self.clipboard_probe("clipboard")
+        return done.stdout.decode("utf-8").strip() if done.returncode == 0 else ""
 
     def put_on_clipboard(self, text):
-        check(self.probe("set-clipboard", input_text=text) is not None, "the clipboard cannot be set")
+        check(self.clipboard_probe("set-clipboard", input_text=text).returncode == 0, "the clipboard cannot be set")
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]

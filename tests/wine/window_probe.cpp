@@ -6,6 +6,7 @@
 //                               holds none
 //   window_probe set-clipboard  puts standard input (UTF-8) on the
 //                               clipboard
+//   (both exit with 3 when another program has the clipboard open)
 //   window_probe layout         one line per control: its text, a tab,
 //                               left, top, width and height in the client
 //                               area
@@ -32,6 +33,8 @@
 
 namespace {
 
+constexpr int clipboard_busy = 3;
+
 std::wstring text_of(HWND hwnd) {
     const auto length = static_cast<std::size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
@@ -47,7 +50,7 @@ void print(const std::string& bytes) {
 }
 
 int clipboard_text() {
-    if (!OpenClipboard(nullptr)) return 1;
+    if (!OpenClipboard(nullptr)) return clipboard_busy;
     int status = 1;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
@@ -77,7 +80,7 @@ int set_clipboard_text(const std::wstring& text) {
     GlobalUnlock(data);
     if (!OpenClipboard(nullptr)) {
         GlobalFree(data);
-        return 1;
+        return clipboard_busy;
     }
     EmptyClipboard();
     // On success the clipboard owns the memory.
