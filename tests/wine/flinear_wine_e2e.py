@@ -234,17 +234,27 @@ def controls_are_placed_by_the_layout_rules(p):
 def label_breaks_after_gleichung(p):
     """Label1's caption in two lines: "... linearen Gleichung" and "der Form
     0 = ax + b", in the blue of the label."""
-    path = os.path.join(p.display.runtime_dir, "window.png")
-    p.screenshot(path)
-    with open(path, "rb") as picture:
-        _, _, rows = pngread.decode(picture.read())
-
-    def blue_extent(top, bottom):
+    def blue_extent(rows, top, bottom):
         xs = [x for y in range(top, bottom) for x, (r, g, b, _) in enumerate(rows[y]) if b > 200 and r < 90 and g < 90]
         return (min(xs), max(xs)) if xs else None
 
-    first = blue_extent(13, 13 + 27)
-    second = blue_extent(13 + 27, 13 + 51)
+    # Under load the window is painted a while after it is shown: the
+    # picture counts once it holds blue and the next one is the same.
+    path = os.path.join(p.display.runtime_dir, "window.png")
+    deadline = time.monotonic() + e2e.TIMEOUT
+    previous = None
+    while True:
+        p.screenshot(path)
+        with open(path, "rb") as picture:
+            _, _, rows = pngread.decode(picture.read())
+        if rows == previous and blue_extent(rows, 13, 13 + 51):
+            break
+        check(time.monotonic() < deadline, "the window shows no settled picture with a blue Label1")
+        previous = rows
+        time.sleep(0.1)
+
+    first = blue_extent(rows, 13, 13 + 27)
+    second = blue_extent(rows, 13 + 27, 13 + 51)
     check(first and second, f"Label1 is not in two blue lines: {first}, {second}")
     # "Lösung einer linearen Gleichung" is about 330 pixels wide in Arial
     # at 24 pixels, "der Form 0 = ax + b" about 205; both begin at x = 33.
