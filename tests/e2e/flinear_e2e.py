@@ -19,7 +19,23 @@ import tempfile
 import time
 
 WINDOW_TITLE = "Lösen linearer Gleichungen"
-TIMEOUT = 10.0
+
+
+def time_budget(seconds):
+    """A time budget of the tests, in seconds, times the factor in
+    FLINEAR_TEST_TIME_SCALE (default 1), which the slower runs (sanitizers,
+    Wine) raise."""
+    factor = os.environ.get("FLINEAR_TEST_TIME_SCALE", "1")
+    try:
+        scale = float(factor)
+    except ValueError:
+        raise SystemExit(f"FLINEAR_TEST_TIME_SCALE is not a number: {factor!r}")
+    if not scale > 0:
+        raise SystemExit(f"FLINEAR_TEST_TIME_SCALE is not positive: {factor!r}")
+    return seconds * scale
+
+
+TIMEOUT = time_budget(10.0)
 
 # Control centres in client coordinates, from the window's layout.
 BERECHNEN = (248 + 152 // 2, 123 + 32 // 2)
@@ -130,6 +146,14 @@ class Program:
         return self.display.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
                                 check_status=False).split()
 
+    def wait_until_gone(self, title):
+        """Polls until no window of that title is shown: the next key must
+        not reach a window that is closing."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.windows_titled(title):
+            check(time.monotonic() < deadline, f"the window {title!r} did not close")
+            time.sleep(0.05)
+
     def stderr(self):
         if self.process.poll() is None:
             return ""
@@ -157,13 +181,19 @@ class Program:
         time.sleep(0.3)
 
     def clipboard(self):
+        """The clipboard's text, without the white space around it."""
         return self.display.run("xclip", "-o", "-selection", "clipboard", check_status=False)
 
-    def copy_focused_field(self):
-        """The text of the focused edit field, by Ctrl+A, Ctrl+C and the clipboard."""
-        sentinel = "<nothing copied>"
-        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=sentinel.encode(),
+    def put_on_clipboard(self, text):
+        subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
                        env=self.display.env(), timeout=TIMEOUT, check=True)
+
+    def copy_focused_field(self):
+        """The text of the focused edit field, by Ctrl+A, Ctrl+C and the
+        clipboard. The copy comes after every key sent before: once it has
+        arrived, the program has handled them all."""
+        sentinel = "<nothing copied>"
+        self.put_on_clipboard(sentinel)
         self.keys("ctrl+a", "ctrl+c")
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
@@ -267,11 +297,9 @@ def reports_an_overflow_and_goes_on_after_ok(p):
     p.type("1e30")
     p.keys("Tab", "Tab", "Return")
     dialog = p.find_window("flinear")  # the application title
+    p.focus(dialog)
     p.keys("Return")  # OK is the default button
-    deadline = time.monotonic() + TIMEOUT
-    while p.windows_titled("flinear"):
-        check(time.monotonic() < deadline, "the dialog did not close on Enter")
-        time.sleep(0.05)
+    p.wait_until_gone("flinear")
     check(p.process.poll() is None, "OK ended the program")
     p.focus()
     check(p.result_text() == "0", "the failed calculation changed e_ergebnis")
@@ -281,7 +309,6 @@ def reports_an_overflow_and_goes_on_after_ok(p):
     p.type("-4")
     p.keys("Tab", "Tab", "space")
     check(p.result_text() == "2,00", "the next calculation after OK does not work")
-    del dialog
 
 
 def answer_dialog_and_expect_exit(keys, title="flinear"):

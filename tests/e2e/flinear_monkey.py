@@ -2,6 +2,12 @@
 """A seeded monkey test of the built flinear program in Xvfb.
 
     flinear_monkey.py PROGRAM [--seed N] [--seconds S] [--actions N] [--verbose]
+                      [--wine TEMPLATE]
+
+With --wine, PROGRAM is the Windows build (flinear.exe), run under Wine in a
+copy of the Wine prefix TEMPLATE that flinear_wine_e2e.py prepares; the
+clipboard is then the Wine session's, reached through window_probe.exe
+(named by FLINEAR_WINDOW_PROBE).
 
 Random keys, typed and pasted texts (numbers in both notations, garbage,
 texts of thousands of characters, umlauts and emoji, huge exponents) and
@@ -38,7 +44,7 @@ import time
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from flinear_e2e import TIMEOUT, Display, Failure, Program  # noqa: E402
+from flinear_e2e import TIMEOUT, WINDOW_TITLE, Display, Failure, Program  # noqa: E402
 
 FORM = pathlib.Path(__file__).resolve().parents[2] / "res" / "TFLINEAR.form"
 DIALOG_TITLE = "flinear"  # the application title: the executable's name
@@ -203,10 +209,10 @@ def shown(action):
 
 
 class Monkey:
-    def __init__(self, display, path, seed, verbose=False):
-        self.display = display
+    def __init__(self, start_program, seed, verbose=False):
+        """start_program(error_output) starts the program in the display."""
+        self.start_program = start_program
         self.verbose = verbose
-        self.path = path
         self.rng = random.Random(seed)
         self.controls = focusable_controls()
         self.by_name = {c.name: i for i, c in enumerate(self.controls)}
@@ -225,7 +231,7 @@ class Monkey:
         if self.actions:
             self.restarts += 1
         self.error_output = tempfile.TemporaryFile(prefix="flinear-monkey-")
-        self.program = Program(self.display, self.path, self.error_output)
+        self.program = self.start_program(self.error_output)
         self.focus = 0  # the first control in tab order takes the focus
 
     def program_output(self):
@@ -242,6 +248,10 @@ class Monkey:
             raise Finding(f"{why} ended the program with {describe_exit(code)}")
         if SANITIZER_REPORT.search(self.program_output()):
             raise Finding(f"a sanitizer report before {why}")
+        # Wine keeps a closed window shown for a while; the next program's
+        # window must not be taken for it.
+        self.program.wait_until_gone(WINDOW_TITLE)
+        self.program.wait_until_gone(DIALOG_TITLE)
         self.error_output.close()
         self.program = None
 
@@ -259,8 +269,7 @@ class Monkey:
         the program had still to make may take it over once; then again."""
         deadline = time.monotonic() + TIMEOUT
         while True:
-            subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
-                           env=self.display.env(), timeout=TIMEOUT, check=True)
+            self.program.put_on_clipboard(text)
             for _ in range(20):
                 if self.program.clipboard() == text.strip():
                     return
@@ -475,6 +484,30 @@ class Monkey:
             self.program.stop()
 
 
+class WineRuns:
+    """Starts the Windows build under Wine: in one copy of the prepared
+    prefix, with one Wine server, for the whole run."""
+
+    def __init__(self, display, exe, template):
+        sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wine"))
+        import flinear_wine_e2e
+
+        self.wine = flinear_wine_e2e
+        self.display = display
+        self.exe = exe
+        self.template = template
+        self.prefix = None
+
+    def __call__(self, error_output):
+        if not self.prefix:
+            self.prefix = self.wine.Prefix(self.template)
+        return self.wine.WineProgram(self.display, self.prefix, self.exe, error_output=error_output)
+
+    def close(self):
+        if self.prefix:
+            self.prefix.close()
+
+
 def describe_exit(code):
     return f"signal {-code}" if code < 0 else f"exit code {code}"
 
@@ -486,6 +519,8 @@ def main(argv):
     parser.add_argument("--seconds", type=float, default=float("inf"), help="length of the run")
     parser.add_argument("--actions", type=int, default=None, help="number of actions")
     parser.add_argument("--verbose", action="store_true", help="print every action")
+    parser.add_argument("--wine", metavar="TEMPLATE", help="run the Windows build under Wine, in a copy of this "
+                        "prepared prefix")
     args = parser.parse_args(argv[1:])
     if args.seconds == float("inf") and args.actions is None:
         args.seconds = 20.0
@@ -494,7 +529,12 @@ def main(argv):
     print(f"monkey: seed {seed}", flush=True)
 
     display = Display()
-    monkey = Monkey(display, args.program, seed, args.verbose)
+    if args.wine:
+        start_program = WineRuns(display, args.program, args.wine)
+    else:
+        def start_program(error_output):
+            return Program(display, args.program, error_output)
+    monkey = Monkey(start_program, seed, args.verbose)
     started = time.monotonic()
     finding = None
     try:
@@ -506,6 +546,8 @@ def main(argv):
     finally:
         monkey.stop()
         output = monkey.program_output() if finding else ""
+        if args.wine:
+            start_program.close()
         display.close()
     elapsed = time.monotonic() - started
 
@@ -521,7 +563,8 @@ def main(argv):
         print(f"  {number:>6}  {shown(action)}", file=sys.stderr)
     if output:
         print("the program's error output:\n" + output[-4000:], file=sys.stderr)
-    print(f"replay: {argv[0]} {args.program} --seed {seed} --actions {monkey.actions}", file=sys.stderr)
+    wine_option = f" --wine {args.wine}" if args.wine else ""
+    print(f"replay: {argv[0]} {args.program}{wine_option} --seed {seed} --actions {monkey.actions}", file=sys.stderr)
     print("e2e monkey: 0 passed, 1 failed")
     return 1
 

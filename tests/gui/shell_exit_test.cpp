@@ -3,6 +3,21 @@
 #include <QProcess>
 #include <QTest>
 
+namespace {
+
+// A time budget of the tests times the factor in FLINEAR_TEST_TIME_SCALE
+// (default 1), which the slower runs (sanitizers, Wine) raise.
+int time_budget_ms(int milliseconds) {
+    const QByteArray factor = qgetenv("FLINEAR_TEST_TIME_SCALE");
+    if (factor.isEmpty()) return milliseconds;
+    bool is_number = false;
+    const double scale = factor.toDouble(&is_number);
+    if (!is_number || !(scale > 0)) qFatal("FLINEAR_TEST_TIME_SCALE is not a positive number: %s", factor.constData());
+    return static_cast<int>(milliseconds * scale);
+}
+
+}  // namespace
+
 class ShellExitTest : public QObject {
     Q_OBJECT
 
@@ -12,14 +27,14 @@ class ShellExitTest : public QObject {
         QString output;
     };
 
-    static Run run(const QString& program, const QStringList& arguments, int timeout_ms = 5000) {
+    static Run run(const QString& program, const QStringList& arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         Run result;
-        if (!process.waitForFinished(timeout_ms)) {
+        if (!process.waitForFinished(time_budget_ms(5000))) {
             process.kill();
             process.waitForFinished();
             return result;
@@ -108,7 +123,7 @@ private slots:
         // Nothing ends it but its window; it must still run after a while.
         QVERIFY(!process.waitForFinished(700));
         process.terminate();
-        QVERIFY(process.waitForFinished(5000));
+        QVERIFY(process.waitForFinished(time_budget_ms(5000)));
     }
 };
 

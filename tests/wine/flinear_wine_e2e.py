@@ -37,10 +37,12 @@ check = e2e.check
 Failure = e2e.Failure
 
 # Wine's start-up in a fresh prefix copy takes longer than a Linux program's.
-WINE_TIMEOUT = 60.0
+WINE_TIMEOUT = e2e.time_budget(20.0)
 # Wine's own errors only, which a failed run shows with the program's.
 WINE_QUIET = {"WINEDEBUG": "-all,err+all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
+# window_probe's exit code when another program has the clipboard open.
+CLIPBOARD_BUSY = 3
 
 
 def wine_env(prefix, **extra):
@@ -89,25 +91,45 @@ class WineProgram(e2e.Program):
     application window carries the application title too; Wine maps it at
     its zero size as a 1 x 1 window, which the window lookups leave out."""
 
-    def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE):
+    def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE, error_output=subprocess.PIPE):
         self.display = display
+        self.error_output = error_output
         self.env = wine_env(prefix.path, **display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", "")))
-        self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL, stderr=error_output)
         self.window = self.find_window(title)
         self.focus()
 
-    def probe(self, *command):
+    def run_probe(self, *command, input_text=None):
         """window_probe.exe (in FLINEAR_WINDOW_PROBE) in the program's Wine
-        session: its output, or None when it failed."""
+        session, run to its end."""
         helper = os.environ.get("FLINEAR_WINDOW_PROBE")
         check(helper, "FLINEAR_WINDOW_PROBE does not name window_probe.exe")
-        done = subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT)
+        return subprocess.run(["wine", helper, *command], env=self.env, capture_output=True, timeout=WINE_TIMEOUT,
+                              input=None if input_text is None else input_text.encode())
+
+    def probe(self, *command):
+        """window_probe's output, or None when it failed."""
+        done = self.run_probe(*command)
         return done.stdout.decode("utf-8") if done.returncode == 0 else None
 
-    def copy_focused_field(self):
-        text = self.probe("focused-text")
-        check(text is not None, "no edit field has the focus")
-        return text
+    # The clipboard of the Wine session, which the program's copy reaches
+    # at once (see window_probe.cpp). While the program has it open, for a
+    # copy or a paste, no other program can open it: the probe waits.
+    def clipboard_probe(self, *command, input_text=None):
+        deadline = time.monotonic() + e2e.TIMEOUT
+        while True:
+            done = self.run_probe(*command, input_text=input_text)
+            if done.returncode != CLIPBOARD_BUSY:
+                return done
+            check(time.monotonic() < deadline, "the clipboard stays open in another program")
+            time.sleep(0.02)
+
+    def clipboard(self):
+        done = self.clipboard_probe("clipboard")
+        return done.stdout.decode("utf-8").strip() if done.returncode == 0 else ""
+
+    def put_on_clipboard(self, text):
+        check(self.clipboard_probe("set-clipboard", input_text=text).returncode == 0, "the clipboard cannot be set")
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
@@ -136,12 +158,6 @@ class WineProgram(e2e.Program):
             return self.process.wait(timeout=WINE_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end")
-
-    def wait_until_gone(self, title):
-        deadline = time.monotonic() + e2e.TIMEOUT
-        while self.windows_titled(title):
-            check(time.monotonic() < deadline, f"the window {title!r} did not close")
-            time.sleep(0.05)
 
     def screenshot(self, path):
         # ImageMagick's own import; another "import" may stand earlier on the PATH.
@@ -218,17 +234,27 @@ def controls_are_placed_by_the_layout_rules(p):
 def label_breaks_after_gleichung(p):
     """Label1's caption in two lines: "... linearen Gleichung" and "der Form
     0 = ax + b", in the blue of the label."""
-    path = os.path.join(p.display.runtime_dir, "window.png")
-    p.screenshot(path)
-    with open(path, "rb") as picture:
-        _, _, rows = pngread.decode(picture.read())
-
-    def blue_extent(top, bottom):
+    def blue_extent(rows, top, bottom):
         xs = [x for y in range(top, bottom) for x, (r, g, b, _) in enumerate(rows[y]) if b > 200 and r < 90 and g < 90]
         return (min(xs), max(xs)) if xs else None
 
-    first = blue_extent(13, 13 + 27)
-    second = blue_extent(13 + 27, 13 + 51)
+    # Under load the window is painted a while after it is shown: the
+    # picture counts once it holds blue and the next one is the same.
+    path = os.path.join(p.display.runtime_dir, "window.png")
+    deadline = time.monotonic() + e2e.TIMEOUT
+    previous = None
+    while True:
+        p.screenshot(path)
+        with open(path, "rb") as picture:
+            _, _, rows = pngread.decode(picture.read())
+        if rows == previous and blue_extent(rows, 13, 13 + 51):
+            break
+        check(time.monotonic() < deadline, "the window shows no settled picture with a blue Label1")
+        previous = rows
+        time.sleep(0.1)
+
+    first = blue_extent(rows, 13, 13 + 27)
+    second = blue_extent(rows, 13 + 27, 13 + 51)
     check(first and second, f"Label1 is not in two blue lines: {first}, {second}")
     # "Lösung einer linearen Gleichung" is about 330 pixels wide in Arial
     # at 24 pixels, "der Form 0 = ax + b" about 205; both begin at x = 33.

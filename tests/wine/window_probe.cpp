@@ -1,8 +1,12 @@
-// Reads the foreground window of the program under test from inside its
-// Wine session, for the end-to-end tests; prints UTF-8 on standard output.
+// Reads the foreground window of the program under test, and the clipboard,
+// from inside its Wine session, for the end-to-end tests and the monkey;
+// prints UTF-8 on standard output.
 //
-//   window_probe focused-text   the text of the edit field that has the
-//                               focus; exit code 1 when no field has it
+//   window_probe clipboard      the clipboard's text; exit code 1 when it
+//                               holds none
+//   window_probe set-clipboard  puts standard input (UTF-8) on the
+//                               clipboard
+//   (both exit with 3 when another program has the clipboard open)
 //   window_probe layout         one line per control: its text, a tab,
 //                               left, top, width and height in the client
 //                               area
@@ -14,9 +18,9 @@
 //                               for them (AccessibleObjectFromWindow),
 //                               separated by tabs
 //
-// The tests read the fields with it rather than through the X clipboard: a
-// copy there waits on Wine's clipboard owner in another process, which
-// under load may answer late or not at all. Controls are no X windows.
+// The tests use the session's clipboard rather than the X clipboard: a copy
+// there waits on Wine's clipboard owner in another process, which under
+// load may answer late or not at all. Controls are no X windows.
 #include "runtime/utf16.h"
 
 #include <windows.h>
@@ -24,9 +28,12 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+constexpr int clipboard_busy = 3;
 
 std::wstring text_of(HWND hwnd) {
     const auto length = static_cast<std::size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
@@ -42,15 +49,45 @@ void print(const std::string& bytes) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-int focused_text(HWND foreground) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info) || !info.hwndFocus) return 1;
-    wchar_t class_name[16] = {};
-    GetClassNameW(info.hwndFocus, class_name, 16);
-    if (lstrcmpiW(class_name, L"Edit") != 0) return 1;
-    print(flinear::to_utf8(text_of(info.hwndFocus)));
-    return 0;
+int clipboard_text() {
+    if (!OpenClipboard(nullptr)) return clipboard_busy;
+    int status = 1;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            print(flinear::to_utf8(text));
+            GlobalUnlock(data);
+            status = 0;
+        }
+    }
+    CloseClipboard();
+    return status;
+}
+
+std::string standard_input() {
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    return bytes;
+}
+
+int set_clipboard_text(const std::wstring& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!data) return 1;
+    std::memcpy(GlobalLock(data), text.c_str(), bytes);
+    GlobalUnlock(data);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(data);
+        return clipboard_busy;
+    }
+    EmptyClipboard();
+    // On success the clipboard owns the memory.
+    const bool set = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
+    if (!set) GlobalFree(data);
+    CloseClipboard();
+    return set ? 0 : 1;
 }
 
 int layout(HWND foreground) {
@@ -122,9 +159,10 @@ int extent(int height, const std::wstring& text) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"extent" && argc == 4) return extent(_wtoi(argv[2]), argv[3]);
+    if (command == L"clipboard" && argc == 2) return clipboard_text();
+    if (command == L"set-clipboard" && argc == 2) return set_clipboard_text(flinear::to_utf16(standard_input()));
     HWND foreground = GetForegroundWindow();
     if (!foreground || argc != 2) return 2;
-    if (command == L"focused-text") return focused_text(foreground);
     if (command == L"layout") return layout(foreground);
     if (command == L"names") return names(foreground);
     return 2;

@@ -1,0 +1,49 @@
+#!/bin/sh
+# A program run in a scratch copy of the Wine prefix changes the user's
+# settings there and nowhere else; the copy is gone afterwards, and the
+# program's exit status is the run's.
+#
+#   emulator_scratch_test.sh WINE_RUN PREFIX
+set -u
+
+wine_run=$1
+# A copy of the tests' prefix of our own: the scratch copies that other
+# tests make at the same time must not count as left.
+prefix=$2.scratch-test
+rm -rf "$prefix" "$prefix".scratch.*
+cp -a "$2" "$prefix" || exit 1
+trap '"$wine_run" "$prefix" --stop; rm -rf "$prefix" "$prefix.lock"' EXIT
+key='HKCU\Control Panel\International'
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The value that the scratch run sets must differ from the prefix's own.
+mark="scratch-$$"
+printf 'reg add "%s" /v sDecimal /t REG_SZ /d %s /f >nul\r\nreg query "%s" /v sDecimal\r\n' \
+    "$key" "$mark" "$key" >"$prefix/drive_c/change-settings.bat"
+inside=$("$wine_run" "$prefix" --scratch cmd /c 'C:\change-settings.bat' 2>&1)
+case $inside in
+*"$mark"*) ;;
+*) fail "the scratch run could not change its settings: $inside" ;;
+esac
+outside=$("$wine_run" "$prefix" reg query "$key" /v sDecimal 2>&1)
+case $outside in
+*"$mark"*) fail "the scratch run changed the prefix's settings: $outside" ;;
+*sDecimal*) ;;
+*) fail "the prefix's settings cannot be read: $outside" ;;
+esac
+
+status=0
+"$wine_run" "$prefix" --scratch cmd /c exit 3 || status=$?
+[ "$status" -eq 3 ] || fail "the scratch run's exit status is $status, not the program's 3"
+
+for left in "$prefix".scratch.*; do
+    [ -e "$left" ] && fail "a scratch copy is left: $left"
+done
+
+[ "$failures" -eq 0 ] && echo "emulator scratch prefix: 1 passed, 0 failed" && exit 0
+echo "emulator scratch prefix: 0 passed, 1 failed"
+exit 1
