@@ -62,7 +62,7 @@ def one_run(command, env):
 def wine_platform(build_dir, base):
     """The Windows build's probes and the surroundings to run them in: a
     prepared prefix in the build tree, its server started for the run."""
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "wine"))
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "win32"))
     import flinear_wine_e2e as wine  # noqa: E402
     prefix = os.path.abspath(os.path.join(build_dir, "bench-wineprefix"))
     if not os.path.exists(os.path.join(prefix, "system.reg")):

@@ -26,7 +26,7 @@ cmake -DOUTPUT="$locales" -P "$root/tests/compile_locales.cmake"
 export LOCPATH="$locales"
 
 if [[ -f "$build/app/flinear.exe" ]]; then
-    probe="$build/tests/wine/window_probe.exe"
+    probe="$build/tests/win32/window_probe.exe"
     if [[ ! -f "$probe" ]]; then
         echo "monkey.sh: $probe is missing: build the Windows tree with its tests" >&2
         exit 2
@@ -34,7 +34,7 @@ if [[ -f "$build/app/flinear.exe" ]]; then
     export FLINEAR_WINDOW_PROBE="$probe"
     template="$build/monkey-wine-template"
     if [[ ! -f "$template/system.reg" ]]; then
-        python3 "$root/tests/wine/flinear_wine_e2e.py" prepare "$template"
+        python3 "$root/tests/win32/flinear_wine_e2e.py" prepare "$template"
     fi
     exec python3 "$root/tests/e2e/flinear_monkey.py" "$build/app/flinear.exe" --wine "$template" "$@"
 fi

@@ -489,7 +489,7 @@ class WineRuns:
     prefix, with one Wine server, for the whole run."""
 
     def __init__(self, display, exe, template):
-        sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "wine"))
+        sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "win32"))
         import flinear_wine_e2e
 
         self.wine = flinear_wine_e2e
