@@ -160,8 +160,10 @@ class WineProgram(e2e.Program):
             raise Failure("the program did not end")
 
     def screenshot(self, path):
-        # ImageMagick's own import; another "import" may stand earlier on the PATH.
-        self.display.run("/usr/bin/import", "-window", self.window, "png:" + path)
+        # ImageMagick's own import; another "import" may stand earlier on the
+        # PATH. Always 8-bit RGB, which pngread reads: a picture of one
+        # colour, before the first paint, would be stored in fewer bits.
+        self.display.run("/usr/bin/import", "-window", self.window, "png24:" + path)
 
 
 # Scenarios that only the Windows build has, or that need its means.
