@@ -112,16 +112,8 @@ class Buses:
         self.session = Process(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
                                display.env(), pass_fds=(write_end,), stderr=subprocess.DEVNULL)
         os.close(write_end)
-        address = b""
-        deadline = time.monotonic() + e2e.TIMEOUT
-        while not address.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 256)
-            if not chunk:
-                break
-            address += chunk
-        os.close(read_end)
-        check(address.endswith(b"\n"), "the session bus reported no address")
-        self.address = address.decode().strip()
+        self.address = e2e.read_reported_line(read_end)
+        check(self.address is not None, "the session bus reported no address")
         try:
             self.launcher = Process([launcher, "--launch-immediately"], self.env(display),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

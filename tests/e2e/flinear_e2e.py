@@ -52,6 +52,21 @@ def check(condition, message):
         raise Failure(message)
 
 
+def read_reported_line(read_end):
+    """The first line that a child writes to the pipe `read_end`, without its
+    newline, or None when the child closes the pipe first or the time runs
+    out. Closes `read_end`."""
+    reported = b""
+    deadline = time.monotonic() + TIMEOUT
+    while not reported.endswith(b"\n") and time.monotonic() < deadline:
+        chunk = os.read(read_end, 256)
+        if not chunk:
+            break
+        reported += chunk
+    os.close(read_end)
+    return reported.decode().strip() if reported.endswith(b"\n") else None
+
+
 class Display:
     """An Xvfb server of our own.
 
@@ -83,16 +98,9 @@ class Display:
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        reported = b""
-        deadline = time.monotonic() + TIMEOUT
-        while not reported.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            reported += chunk
-        os.close(read_end)
-        if reported.endswith(b"\n"):
-            return server, reported.decode().strip()
+        reported = read_reported_line(read_end)
+        if reported is not None:
+            return server, reported
         server.kill()
         server.wait()
         return server, None
