@@ -40,6 +40,18 @@ status=0
 "$wine_run" "$prefix" --scratch cmd /c exit 3 || status=$?
 [ "$status" -eq 3 ] || fail "the scratch run's exit status is $status, not the program's 3"
 
+# The copy's Wine server keeps its socket in a directory of its own, which
+# goes with the copy: a later copy never meets this one's server.
+server_directory=$("$wine_run" "$prefix" --scratch cmd /c 'type Z:%WINEPREFIX:/=\%\wineserver' 2>&1 | tr -d '\r\n')
+case $server_directory in
+wine-*)
+    [ "$server_directory" = "$(cat "$prefix/wineserver" 2>/dev/null)" ] &&
+        fail "the scratch copy shares the prefix's server directory $server_directory"
+    [ -e "${TMPDIR:-/tmp}/$server_directory" ] && fail "the scratch copy's server directory is left: $server_directory"
+    ;;
+*) fail "the scratch copy names no server directory of its own: $server_directory" ;;
+esac
+
 for left in "$prefix".scratch.*; do
     [ -e "$left" ] && fail "a scratch copy is left: $left"
 done

@@ -66,7 +66,53 @@ def prepare(template):
     subprocess.run(["wineserver", "-w"], env=env, timeout=120, check=True)
     with open(os.path.join(template, "user.reg"), encoding="utf-8", errors="replace") as registry:
         check('"Arial"="Liberation Sans"' in registry.read(), "the font replacement is not in the prefix")
+    # Every copy gets a server directory of its own (see Prefix); the one
+    # made for the preparation is not needed any more.
+    remove_server_directory(template)
     print(f"prepared {template}")
+
+
+# Debian's Wine keeps its servers' sockets in a directory named in the
+# prefix's "wineserver" file, a directory of the temporary folder, and
+# tells servers apart by the device and inode of the prefix. A copy of a
+# prefix carries the file along, and a copy made just after another is
+# removed takes over its inode: without a directory of its own, a run would
+# find the socket of the run before it, or of a server that run's last
+# processes started while it was shut down.
+SERVER_DIRECTORY_FILE = "wineserver"
+
+
+def temporary_folder():
+    return os.environ.get("TMPDIR") or "/tmp"
+
+
+def remove_server_directory(prefix):
+    named = os.path.join(prefix, SERVER_DIRECTORY_FILE)
+    try:
+        with open(named, encoding="utf-8") as file:
+            name = file.read().strip()
+    except FileNotFoundError:
+        return
+    if name and os.path.basename(name) == name and name.startswith("wine-"):
+        shutil.rmtree(os.path.join(temporary_folder(), name), ignore_errors=True)
+    os.remove(named)
+
+
+def give_own_server_directory(prefix):
+    """A new, empty server directory for PREFIX, named in its file as Wine
+    keeps it: read-only, without a line end."""
+    named = os.path.join(prefix, SERVER_DIRECTORY_FILE)
+    if os.path.exists(named):
+        os.remove(named)
+    directory = tempfile.mkdtemp(prefix="wine-", dir=temporary_folder())
+    try:
+        with open(named, "x", encoding="utf-8") as file:
+            file.write(os.path.basename(directory))
+        os.chmod(named, 0o400)
+    except BaseException:
+        shutil.rmtree(directory, ignore_errors=True)
+        raise
+    return directory
 
 
 class Prefix:
@@ -78,12 +124,22 @@ class Prefix:
         template = os.path.abspath(template)
         self.path = tempfile.mkdtemp(prefix="wine-run-", dir=os.path.dirname(template))
         os.rmdir(self.path)
-        subprocess.run(["cp", "-a", template, self.path], check=True)
+        try:
+            subprocess.run(["cp", "-a", template, self.path], check=True)
+            self.server_directory = give_own_server_directory(self.path)
+        except BaseException:
+            shutil.rmtree(self.path, ignore_errors=True)
+            raise
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=wine_env(self.path), stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=wine_env(self.path), stderr=subprocess.DEVNULL)
+        remove_server_directory(self.path)
         shutil.rmtree(self.path, ignore_errors=True)
+
+    def check_server_is_its_own(self):
+        check(os.listdir(self.server_directory),
+              f"Wine did not put the server of {self.path} in {self.server_directory}, the copy's own directory")
 
 
 class WineProgram(e2e.Program):
@@ -97,6 +153,7 @@ class WineProgram(e2e.Program):
         self.env = wine_env(prefix.path, **display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", "")))
         self.process = subprocess.Popen(["wine", exe], env=self.env, stdout=subprocess.DEVNULL, stderr=error_output)
         self.window = self.find_window(title)
+        prefix.check_server_is_its_own()
         self.focus()
 
     def run_probe(self, *command, input_text=None):
