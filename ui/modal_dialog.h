@@ -21,7 +21,8 @@ namespace ui {
 //   enable_again(token)                  those windows enabled again
 //   exists(handle)                       the window or control is still there
 //   activate(window), focus(control)
-// `show(parent)` shows the dialog modally and returns the answer.
+// `show(parent)` shows the dialog modally and returns the answer; when it
+// throws, the windows are enabled again and the exception passes on.
 template <typename Windows, typename Show>
 DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& show) {
     const auto active = windows.active_window();
@@ -31,7 +32,16 @@ DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& s
     if (!parent) parent = windows.application_window();
 
     auto disabled = windows.disable_all();
-    const DialogAnswer answer = std::forward<Show>(show)(parent);
+    // A dialog that cannot be shown must not leave the program's windows
+    // disabled: nothing could reach them any more.
+    const DialogAnswer answer = [&] {
+        try {
+            return std::forward<Show>(show)(parent);
+        } catch (...) {
+            windows.enable_again(std::move(disabled));
+            throw;
+        }
+    }();
     windows.enable_again(std::move(disabled));
 
     if (active && windows.exists(active)) windows.activate(active);

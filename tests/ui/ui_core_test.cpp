@@ -1244,4 +1244,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"disable", "show over 5", "enable token", "focus 7"}}),
     [](const testing::TestParamInfo<DialogPlaceRow>& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(LayoutRules, ADialogThatCannotBeShownLeavesNoWindowDisabled) {
+    NumberedWindows windows{5, 7, 3, 9, {}, {}};
+    EXPECT_THROW(ui::show_modal_dialog(windows, form,
+                                       [](int) -> ui::DialogAnswer { throw std::runtime_error("no dialog"); }),
+                 std::runtime_error);
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"disable", "enable token"}));
+}
+
 }  // namespace
