@@ -298,32 +298,28 @@ significant_digits significant_of(const expansion& x) {
 // only zeros.
 std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
     const significant_digits s = significant_of(x);
-    const char* const significant = s.digits;
-    const int significant_count = s.count;
-    const int exponent = s.exponent;
-    auto significant_at = [&](int i) { return s.at(i); };
 
     // Layout, with "." standing for the decimal separator.
     char text[max_formatted_length];
     std::size_t length = 0;
     if (negative) text[length++] = '-';
-    if (exponent > largest_fixed_exponent) {
-        text[length++] = significant_at(0);
+    if (s.exponent > largest_fixed_exponent) {
+        text[length++] = s.at(0);
         text[length++] = '.';
-        for (int i = 1; i < significant_count; ++i) text[length++] = significant[i];
+        for (int i = 1; i < s.count; ++i) text[length++] = s.digits[i];
         text[length++] = 'E';
         text[length++] = '+';
-        text[length++] = static_cast<char>('0' + exponent / 10);
-        text[length++] = static_cast<char>('0' + exponent % 10);
-    } else if (exponent >= 0) {
-        for (int i = 0; i <= exponent; ++i) text[length++] = significant_at(i);
+        text[length++] = static_cast<char>('0' + s.exponent / 10);
+        text[length++] = static_cast<char>('0' + s.exponent % 10);
+    } else if (s.exponent >= 0) {
+        for (int i = 0; i <= s.exponent; ++i) text[length++] = s.at(i);
         if (decimals > 0) text[length++] = '.';
-        for (int i = 0; i < decimals; ++i) text[length++] = significant_at(exponent + 1 + i);
+        for (int i = 0; i < decimals; ++i) text[length++] = s.at(s.exponent + 1 + i);
     } else {
         text[length++] = '0';
         if (decimals > 0) text[length++] = '.';
-        const int leading_zeros = -exponent - 1;
-        for (int i = 0; i < decimals; ++i) text[length++] = i < leading_zeros ? '0' : significant_at(i - leading_zeros);
+        const int leading_zeros = -s.exponent - 1;
+        for (int i = 0; i < decimals; ++i) text[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
     }
 
     // Separators: the decimal one in place of ".", then the thousands one

@@ -74,6 +74,8 @@ public:
     std::string accessible_name;
 
     bool can_focus() const noexcept { return kind_ != ControlKind::Label; }
+    // A Button or a BitBtn: the kinds that are pressed.
+    bool is_button() const noexcept { return kind_ == ControlKind::Button || kind_ == ControlKind::BitBtn; }
 
     // The caption of labels and buttons, the text of edit fields (UTF-8),
     // read from and written to the toolkit's control once it is realised.

@@ -6,9 +6,7 @@ namespace ui {
 
 namespace {
 
-bool is_button(const Control* control) noexcept {
-    return control && (control->kind() == ControlKind::Button || control->kind() == ControlKind::BitBtn);
-}
+bool is_button(const Control* control) noexcept { return control && control->is_button(); }
 
 bool is_edit(const Control* control) noexcept { return control && control->kind() == ControlKind::Edit; }
 

@@ -15,22 +15,18 @@ QAccessibleInterface* form_window_accessible(const QString& /*class_name*/, QObj
     return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
-QWidget* widget_of(QWidget& window, const ui::Control& control) {
-    return window.findChild<QWidget*>(from_utf8(control.name()), Qt::FindDirectChildrenOnly);
-}
-
 }  // namespace
 
 void install_window_role() { QAccessible::installFactory(form_window_accessible); }
 
-void link_labels(const ui::Form& form, QWidget& window) {
-    for (const auto& control : form.controls()) {
+void link_labels(const FormWindow& window) {
+    for (const auto& control : window.form().controls()) {
         const auto* label = dynamic_cast<const ui::Label*>(control.get());
         if (!label || !label->focus_control) continue;
         // A buddy is also what a "&" in the caption would move the focus
         // to, as a label's accelerator does.
-        if (auto* widget = qobject_cast<QLabel*>(widget_of(window, *label)))
-            widget->setBuddy(widget_of(window, *label->focus_control));
+        if (auto* widget = qobject_cast<QLabel*>(window.widget_of(*label)))
+            widget->setBuddy(window.widget_of(*label->focus_control));
     }
 }
 

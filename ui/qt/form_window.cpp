@@ -300,7 +300,7 @@ std::unique_ptr<FormWindow> build_form_window(ui::Form& form, const QString& res
     window->setObjectName(from_utf8(form.name));
     window->setWindowTitle(from_utf8(form.caption));
     for (const auto& control : form.controls()) build_control(*control, *window, resource_prefix);
-    link_labels(form, *window);
+    link_labels(*window);
 
     const std::vector<ui::Control*> chain = form.tab_chain();
     QWidget* previous = nullptr;

@@ -124,10 +124,6 @@ std::string ControlWindow::utf8_text() const {
 
 void ControlWindow::set_utf8_text(std::string_view utf8) { SetWindowTextW(hwnd_, flinear::to_utf16(utf8).c_str()); }
 
-bool ControlWindow::is_button() const noexcept {
-    return control_.kind() == ui::ControlKind::Button || control_.kind() == ui::ControlKind::BitBtn;
-}
-
 void ControlWindow::select_all() const noexcept { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
 
 LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -191,12 +187,6 @@ FormWindow::FormWindow(Win32Platform& platform, ui::Form& form)
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(platform_.application_icon(SM_CXICON)));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(platform_.application_icon(SM_CXSMICON)));
     create_controls(instance);
-}
-
-void FormWindow::attach_window(HWND hwnd) noexcept {
-    // At its last message the window is going already.
-    if (hwnd) window_.reset(hwnd);
-    else window_.release();
 }
 
 void FormWindow::create_controls(HINSTANCE instance) {
@@ -313,7 +303,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wparam) == BN_CLICKED) {
-            if (ControlWindow* control = control_window(reinterpret_cast<HWND>(lparam)); control && control->is_button()) {
+            if (ControlWindow* control = control_window(reinterpret_cast<HWND>(lparam)); control && control->control().is_button()) {
                 static_cast<ui::Button&>(control->control()).press();
                 return 0;
             }

@@ -51,7 +51,6 @@ public:
 
     HWND hwnd() const noexcept { return hwnd_; }
     ui::Control& control() const noexcept { return control_; }
-    bool is_button() const noexcept;
     void select_all() const noexcept;
 
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
@@ -93,7 +92,7 @@ public:
 
     // For the window procedure (window_procedure.h): the window is ours
     // from its first message to its last.
-    void attach_window(HWND hwnd) noexcept;
+    void attach_window(HWND hwnd) noexcept { attach_to_holder(window_, hwnd); }
     template <typename Action>
     void guard(Action&& action) noexcept;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);

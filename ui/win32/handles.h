@@ -54,6 +54,14 @@ using OwnedFont = Owned<HFONT, DeleteGdiObject>;
 using OwnedIcon = Owned<HICON, DestroyIconHandle>;
 using OwnedObjectWindow = Owned<HWND, DestroyObjectWindow>;
 
+// What an object's attach_window does with its holder (window_procedure.h):
+// takes the window at its first message, and lets go of it at its last,
+// when the window is going already.
+inline void attach_to_holder(OwnedObjectWindow& holder, HWND hwnd) noexcept {
+    if (hwnd) holder.reset(hwnd);
+    else holder.release();
+}
+
 // The screen's device context, borrowed for measuring.
 class ScreenContext {
 public:

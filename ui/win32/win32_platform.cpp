@@ -69,12 +69,6 @@ Win32Platform::~Win32Platform() {
     UnregisterClassW(application_class_name, instance_);
 }
 
-void Win32Platform::attach_window(HWND hwnd) noexcept {
-    // At its last message the window is going already.
-    if (hwnd) application_window_.reset(hwnd);
-    else application_window_.release();
-}
-
 std::optional<std::string> Win32Platform::find_resource(std::string_view resource_name) {
     std::string name = resource_prefix_;
     name.append(resource_name);

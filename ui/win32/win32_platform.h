@@ -53,7 +53,7 @@ public:
 
     // The application window's, for its window procedure (window_procedure.h):
     // the window is the platform's from its first message to its last.
-    void attach_window(HWND hwnd) noexcept;
+    void attach_window(HWND hwnd) noexcept { attach_to_holder(application_window_, hwnd); }
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
