@@ -3,9 +3,9 @@
 tree read over AT-SPI, and driven through the interfaces that a screen
 reader uses (editable text, actions), not through keys.
 
-    flinear_a11y.py PROGRAM BUS_LAUNCHER SCENARIO
+    flinear_a11y.py PROGRAM DBUS_DAEMON BUS_LAUNCHER SCENARIO
 
-BUS_LAUNCHER is at-spi-bus-launcher. Each scenario starts its own Xvfb, a
+DBUS_DAEMON is dbus-daemon, BUS_LAUNCHER at-spi-bus-launcher. Each scenario starts its own Xvfb, a
 private session bus with the accessibility bus behind it, and its own
 flinear in a German locale; it ends all of them. Needs the Python that
 Debian's pyatspi serves.
@@ -16,12 +16,11 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 import flinear_e2e as e2e
 
 check = e2e.check
-Failure = e2e.Failure
+wait_for = e2e.wait_for
 
 APPLICATION = "flinear"  # the application title: the program's file name
 
@@ -41,17 +40,6 @@ CONTROLS = [
 
 ERROR_TEXT = ('"abc" is an invalid float.\n\n'
               "Press OK to ignore and risk data corruption.\nPress Cancel to kill the program.")
-
-
-def wait_for(what, probe, timeout=e2e.TIMEOUT):
-    """The first true value of probe(), polled until the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        check(time.monotonic() < deadline, f"waited {timeout:.0f} s in vain for {what}")
-        time.sleep(0.05)
 
 
 def become_subreaper():
@@ -105,39 +93,42 @@ class Process:
 
 class Buses:
     """A private session bus and the accessibility bus that the launcher
-    starts on request of the first client (the program)."""
+    starts on request of the first client (the program). From then on this
+    process and every program it starts use them: the session bus's
+    address replaces the caller's, and an accessibility bus address that
+    the caller's desktop exports, which the client library would take
+    first, is dropped."""
 
-    def __init__(self, display, launcher):
+    def __init__(self, display, dbus_daemon, launcher):
         read_end, write_end = os.pipe()
-        self.session = Process(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+        self.session = Process([dbus_daemon, "--session", "--nofork", f"--print-address={write_end}"],
                                display.env(), pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.address = e2e.read_reported_line(read_end)
-        check(self.address is not None, "the session bus reported no address")
         try:
-            self.launcher = Process([launcher, "--launch-immediately"], self.env(display),
+            os.close(write_end)
+            address = e2e.read_reported_line(read_end)
+            check(address is not None, "the session bus reported no address")
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+            os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+            self.launcher = Process([launcher, "--launch-immediately"], display.env(),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        except OSError:
+        except BaseException:
             self.session.close()
             raise
-
-    def env(self, display, **extra):
-        env = display.env(DBUS_SESSION_BUS_ADDRESS=self.address, **extra)
-        env.pop("AT_SPI_BUS_ADDRESS", None)
-        return env
 
     def close(self):
         self.launcher.close()
         self.session.close()
 
 
-class Program:
+class Program(e2e.Program):
     """flinear on the buses, and its accessible application."""
 
-    def __init__(self, display, buses, path):
-        env = buses.env(display, LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", ""),
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-        self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    def __init__(self, display, path):
+        self.display = display
+        self.error_output = subprocess.PIPE
+        env = display.env(LC_ALL="de_DE.UTF-8", LOCPATH=os.environ.get("LOCPATH", ""),
+                          QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        self.process = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=self.error_output)
         desktop = pyatspi.Registry.getDesktop(0)
 
         def application():
@@ -146,9 +137,9 @@ class Program:
             return next((child for child in desktop if child and child.name == APPLICATION), None)
 
         self.application = wait_for("flinear's registration on the accessibility bus", application)
-        self.frame = wait_for("the main window as a frame", lambda: self.window("frame"))
+        self.frame = wait_for("the main window as a frame", lambda: self.top_level("frame"))
 
-    def window(self, role):
+    def top_level(self, role):
         """The program's top-level window of the role, or None."""
         self.application.clearCache()
         for child in self.application:
@@ -160,20 +151,6 @@ class Program:
             except GLib.GError:
                 pass
         return None
-
-    def stderr(self):
-        return self.process.stderr.read().decode(errors="replace") if self.process.poll() is not None else ""
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-
-    def exit_code(self):
-        try:
-            return self.process.wait(timeout=e2e.TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("flinear did not end")
 
 
 def named(parent, role, name):
@@ -227,7 +204,7 @@ def calculates_and_reads_the_error_dialog(p):
 
     enter(field_a, "abc")
     press(calculate)
-    dialog = wait_for("the error dialog", lambda: p.window("alert"))
+    dialog = wait_for("the error dialog", lambda: p.top_level("alert"))
     check(dialog.name == APPLICATION, f"the error dialog is titled {dialog.name!r}")
     messages = [child.name for child in dialog if child.getRoleName() == "label"]
     check(messages == [ERROR_TEXT], f"the error dialog says {messages}")
@@ -235,7 +212,7 @@ def calculates_and_reads_the_error_dialog(p):
     check([button.name for button in buttons] == ["OK", "Cancel"],
           f"the error dialog's buttons are {[button.name for button in buttons]}")
     press(buttons[0])
-    wait_for("the error dialog's end", lambda: p.window("alert") is None)
+    wait_for("the error dialog's end", lambda: p.top_level("alert") is None)
     check(text_of(result) == "2,00", f"the failed calculation changed the result to {text_of(result)!r}")
 
     press(named(p.frame, "push button", "Schließen"))
@@ -249,24 +226,23 @@ SCENARIOS = {
 
 
 def main(argv):
-    if len(argv) != 4 or argv[3] not in SCENARIOS:
+    if len(argv) != 5 or argv[4] not in SCENARIOS:
         print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
         return 2
-    path, launcher, name = argv[1:]
+    path, dbus_daemon, launcher, name = argv[1:]
     become_subreaper()
     display = e2e.Display()
     buses = None
 
     def start():
         nonlocal buses
-        buses = Buses(display, launcher)
+        buses = Buses(display, dbus_daemon, launcher)
         # The client library finds the accessibility bus through the session
         # bus when it is first used.
-        os.environ.update(buses.env(display))
         global pyatspi, GLib
         import pyatspi
         from gi.repository import GLib
-        return Program(display, buses, path)
+        return Program(display, path)
 
     def close():
         if buses:

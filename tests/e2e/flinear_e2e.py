@@ -12,6 +12,7 @@ import ctypes
 import ctypes.util
 import os
 import random
+import select
 import shutil
 import subprocess
 import sys
@@ -52,13 +53,29 @@ def check(condition, message):
         raise Failure(message)
 
 
+def wait_for(what, probe, timeout=TIMEOUT):
+    """The first true value of probe(), polled until the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        check(time.monotonic() < deadline, f"waited {timeout:.0f} s in vain for {what}")
+        time.sleep(0.05)
+
+
 def read_reported_line(read_end):
     """The first line that a child writes to the pipe `read_end`, without its
     newline, or None when the child closes the pipe first or the time runs
     out. Closes `read_end`."""
     reported = b""
     deadline = time.monotonic() + TIMEOUT
-    while not reported.endswith(b"\n") and time.monotonic() < deadline:
+    while not reported.endswith(b"\n"):
+        # A child that neither writes nor closes the pipe must not hold the
+        # read beyond the deadline.
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([read_end], [], [], left)[0]:
+            break
         chunk = os.read(read_end, 256)
         if not chunk:
             break
@@ -127,6 +144,9 @@ class Display:
 class Program:
     """One run of flinear in the display."""
 
+    # How long a window may take to appear.
+    window_timeout = TIMEOUT
+
     def __init__(self, display, path, error_output=subprocess.PIPE):
         """error_output takes the program's standard error: a pipe read once
         it has ended, or a file, for runs long enough to fill a pipe."""
@@ -140,15 +160,11 @@ class Program:
         self.focus()
 
     def find_window(self, title):
-        deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
-            check(self.process.poll() is None, f"flinear ended early: {self.stderr()}")
-            found = self.display.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
-                                     check_status=False)
-            if found:
-                return found.split()[0]
-            time.sleep(0.05)
-        raise Failure(f"no window titled {title!r} appeared")
+        def first_shown():
+            check(self.process.poll() is None,
+                  f"the program ended early, with {self.process.returncode}: {self.stderr()}")
+            return next(iter(self.windows_titled(title)), None)
+        return wait_for(f"a window titled {title!r}", first_shown, self.window_timeout)
 
     def windows_titled(self, title):
         return self.display.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$",
@@ -157,10 +173,7 @@ class Program:
     def wait_until_gone(self, title):
         """Polls until no window of that title is shown: the next key must
         not reach a window that is closing."""
-        deadline = time.monotonic() + TIMEOUT
-        while self.windows_titled(title):
-            check(time.monotonic() < deadline, f"the window {title!r} did not close")
-            time.sleep(0.05)
+        wait_for(f"the window {title!r} to close", lambda: not self.windows_titled(title))
 
     def stderr(self):
         if self.process.poll() is None:

@@ -24,7 +24,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -147,6 +146,8 @@ class WineProgram(e2e.Program):
     application window carries the application title too; Wine maps it at
     its zero size as a 1 x 1 window, which the window lookups leave out."""
 
+    window_timeout = WINE_TIMEOUT
+
     def __init__(self, display, prefix, exe, title=e2e.WINDOW_TITLE, error_output=subprocess.PIPE):
         self.display = display
         self.error_output = error_output
@@ -173,13 +174,10 @@ class WineProgram(e2e.Program):
     # at once (see window_probe.cpp). While the program has it open, for a
     # copy or a paste, no other program can open it: the probe waits.
     def clipboard_probe(self, *command, input_text=None):
-        deadline = time.monotonic() + e2e.TIMEOUT
-        while True:
+        def done_with_the_clipboard():
             done = self.run_probe(*command, input_text=input_text)
-            if done.returncode != CLIPBOARD_BUSY:
-                return done
-            check(time.monotonic() < deadline, "the clipboard stays open in another program")
-            time.sleep(0.02)
+            return done if done.returncode != CLIPBOARD_BUSY else None
+        return e2e.wait_for("the clipboard, which another program keeps open", done_with_the_clipboard)
 
     def clipboard(self):
         done = self.clipboard_probe("clipboard")
@@ -190,17 +188,6 @@ class WineProgram(e2e.Program):
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
-
-    def find_window(self, title):
-        deadline = time.monotonic() + WINE_TIMEOUT
-        while time.monotonic() < deadline:
-            check(self.process.poll() is None,
-                  f"the program ended early, with {self.process.returncode}: {self.stderr()}")
-            found = self.windows_titled(title)
-            if found:
-                return found[0]
-            time.sleep(0.1)
-        raise Failure(f"no window titled {title!r} appeared")
 
     def size(self, window):
         info = self.display.run("xwininfo", "-id", window, check_status=False)
@@ -300,17 +287,17 @@ def label_breaks_after_gleichung(p):
     # Under load the window is painted a while after it is shown: the
     # picture counts once it holds blue and the next one is the same.
     path = os.path.join(p.display.runtime_dir, "window.png")
-    deadline = time.monotonic() + e2e.TIMEOUT
-    previous = None
-    while True:
+    previous = []
+
+    def settled_picture():
         p.screenshot(path)
         with open(path, "rb") as picture:
             _, _, rows = pngread.decode(picture.read())
-        if rows == previous and blue_extent(rows, 13, 13 + 51):
-            break
-        check(time.monotonic() < deadline, "the window shows no settled picture with a blue Label1")
-        previous = rows
-        time.sleep(0.1)
+        settled = previous == [rows] and blue_extent(rows, 13, 13 + 51)
+        previous[:] = [rows]
+        return rows if settled else None
+
+    rows = e2e.wait_for("a settled picture of the window with a blue Label1", settled_picture)
 
     first = blue_extent(rows, 13, 13 + 27)
     second = blue_extent(rows, 13 + 27, 13 + 51)
