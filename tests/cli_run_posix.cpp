@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <poll.h>
 #include <unistd.h>
@@ -95,6 +96,9 @@ int signal_running_cli(const std::vector<std::string>& args, const std::string& 
         close(from_child[0]);
         redirect(to_child[0], 0);
         redirect(from_child[1], 1);
+        // The signal's default action dumps core: none is left behind.
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         exec_cli(args);
     }
     close(to_child[0]);

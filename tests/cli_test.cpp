@@ -272,46 +272,45 @@ TEST(CliStreams, FailedReadsAndWritesEndWithStatusThreeAndTheReason) {
     std::string many_lines;
     for (int i = 0; i < 100'000; ++i) many_lines += std::to_string(i) + "\n";
     const auto write_error = [](int error_number) {
-        return "write error on standard output: " + std::string(std::strerror(error_number)) + "\n";
+        return "flinear-cli: write error on standard output: " + std::string(std::strerror(error_number)) + "\n";
     };
 #if defined(_WIN32)
     // The system reads no bytes from a directory: an invalid function.
     const int unreadable_directory = EINVAL;
+    const int reader_gone_status = 3;
+    const std::string reader_gone_err = write_error(EPIPE);
 #else
     const int unreadable_directory = EISDIR;
+    // A tool in a pipeline whose reader has gone ends quietly, by SIGPIPE.
+    const int reader_gone_status = 128 + SIGPIPE;
+    const std::string reader_gone_err;
 #endif
     const struct {
         CliStreams streams;
         std::vector<std::string> args;
         std::string input;
+        int status;
         std::string err;
     } cases[] = {
-        {CliStreams::OutputFull, {"parse"}, many_lines, write_error(ENOSPC)},  // in the middle of a batch
-        {CliStreams::OutputFull, {"solve"}, "2\t-4\n", write_error(ENOSPC)},  // at the last flush
-        {CliStreams::OutputFull, {"solve", "2", "-4"}, "", write_error(ENOSPC)},
-        {CliStreams::OutputFull, {"--version"}, "", write_error(ENOSPC)},
-        {CliStreams::OutputReaderGone, {"format"}, std::string(1000, '\n'), write_error(EPIPE)},
-        {CliStreams::InputDirectory, {"parse"}, "",
-         "read error on standard input: " + std::string(std::strerror(unreadable_directory)) + "\n"},
+        {CliStreams::OutputFull, {"parse"}, many_lines, 3, write_error(ENOSPC)},  // in the middle of a batch
+        {CliStreams::OutputFull, {"solve"}, "2\t-4\n", 3, write_error(ENOSPC)},  // at the last flush
+        {CliStreams::OutputFull, {"solve", "2", "-4"}, "", 3, write_error(ENOSPC)},
+        {CliStreams::OutputFull, {"--version"}, "", 3, write_error(ENOSPC)},
+        {CliStreams::OutputReaderGone, {"format"}, std::string(1000, '\n'), reader_gone_status, reader_gone_err},
+        {CliStreams::InputDirectory, {"parse"}, "", 3,
+         "flinear-cli: read error on standard input: " + std::string(std::strerror(unreadable_directory)) + "\n"},
     };
-    for (const auto& c : cases) {
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row));
         if (!cli_streams_available(c.streams)) continue;
         const CliRun run = run_cli(c.args, c.input, c.streams);
-#if !defined(_WIN32)
-        if (c.streams == CliStreams::OutputReaderGone) {
-            // A tool in a pipeline whose reader has gone ends quietly, by SIGPIPE.
-            EXPECT_EQ(run.status, 128 + SIGPIPE) << c.args[0];
-            EXPECT_EQ(run.err, "") << c.args[0];
-            continue;
-        }
-#endif
-        EXPECT_EQ(run.status, 3) << c.args[0];
-        EXPECT_EQ(run.err, "flinear-cli: " + c.err) << c.args[0];
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
 TEST(CliStreams, AnUnreadableInputGivesNoOutput) {
-    if (!cli_streams_available(CliStreams::InputDirectory)) GTEST_SKIP() << "no unreadable input here";
     const CliRun run = run_cli({"solve"}, "", CliStreams::InputDirectory);
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
