@@ -11,8 +11,8 @@ wine_run=$1
 # tests make at the same time must not count as left.
 prefix=$2.scratch-test
 rm -rf "$prefix" "$prefix".scratch.*
-cp -a "$2" "$prefix" || exit 1
-trap '"$wine_run" "$prefix" --stop; rm -rf "$prefix" "$prefix.lock"' EXIT
+mkdir "$prefix" && "$wine_run" "$2" --copy "$prefix" || exit 1
+trap '"$wine_run" "$prefix" --remove; rm -f "$prefix.lock"' EXIT
 key='HKCU\Control Panel\International'
 failures=0
 fail() {

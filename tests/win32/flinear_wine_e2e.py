@@ -40,6 +40,8 @@ WINE_TIMEOUT = e2e.time_budget(20.0)
 # Wine's own errors only, which a failed run shows with the program's.
 WINE_QUIET = {"WINEDEBUG": "-all,err+all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
+# Runs Windows programs in a Wine prefix, and copies and removes prefixes.
+WINE_RUN = os.path.join(HERE, "..", "..", "cmake", "toolchains", "wine-run")
 # window_probe's exit code when another program has the clipboard open.
 CLIPBOARD_BUSY = 3
 
@@ -67,78 +69,35 @@ def prepare(template):
         check('"Arial"="Liberation Sans"' in registry.read(), "the font replacement is not in the prefix")
     # Every copy gets a server directory of its own (see Prefix); the one
     # made for the preparation is not needed any more.
-    remove_server_directory(template)
+    subprocess.run([WINE_RUN, os.path.abspath(template), "--stop"], timeout=120, check=True)
     print(f"prepared {template}")
 
 
-# Debian's Wine keeps its servers' sockets in a directory named in the
-# prefix's "wineserver" file, a directory of the temporary folder, and
-# tells servers apart by the device and inode of the prefix. A copy of a
-# prefix carries the file along, and a copy made just after another is
-# removed takes over its inode: without a directory of its own, a run would
-# find the socket of the run before it, or of a server that run's last
-# processes started while it was shut down.
-SERVER_DIRECTORY_FILE = "wineserver"
-
-
-def temporary_folder():
-    return os.environ.get("TMPDIR") or "/tmp"
-
-
-def remove_server_directory(prefix):
-    named = os.path.join(prefix, SERVER_DIRECTORY_FILE)
-    try:
-        with open(named, encoding="utf-8") as file:
-            name = file.read().strip()
-    except FileNotFoundError:
-        return
-    if name and os.path.basename(name) == name and name.startswith("wine-"):
-        shutil.rmtree(os.path.join(temporary_folder(), name), ignore_errors=True)
-    os.remove(named)
-
-
-def give_own_server_directory(prefix):
-    """A new, empty server directory for PREFIX, named in its file as Wine
-    keeps it: read-only, without a line end."""
-    named = os.path.join(prefix, SERVER_DIRECTORY_FILE)
-    if os.path.exists(named):
-        os.remove(named)
-    directory = tempfile.mkdtemp(prefix="wine-", dir=temporary_folder())
-    try:
-        with open(named, "x", encoding="utf-8") as file:
-            file.write(os.path.basename(directory))
-        os.chmod(named, 0o400)
-    except BaseException:
-        shutil.rmtree(directory, ignore_errors=True)
-        raise
-    return directory
-
-
 class Prefix:
-    """A copy of the template with a Wine server of its own, ended and
-    removed at the end."""
+    """A copy of the template with a Wine server of its own (wine-run
+    --copy), ended and removed at the end."""
 
     def __init__(self, template):
         check(os.path.exists(os.path.join(template, "system.reg")), f"no prepared prefix at {template}")
         template = os.path.abspath(template)
         self.path = tempfile.mkdtemp(prefix="wine-run-", dir=os.path.dirname(template))
-        os.rmdir(self.path)
         try:
-            subprocess.run(["cp", "-a", template, self.path], check=True)
-            self.server_directory = give_own_server_directory(self.path)
+            subprocess.run([WINE_RUN, template, "--copy", self.path], timeout=120, check=True)
         except BaseException:
             shutil.rmtree(self.path, ignore_errors=True)
             raise
 
     def close(self):
-        subprocess.run(["wineserver", "-k"], env=wine_env(self.path), stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=wine_env(self.path), stderr=subprocess.DEVNULL)
-        remove_server_directory(self.path)
-        shutil.rmtree(self.path, ignore_errors=True)
+        subprocess.run([WINE_RUN, self.path, "--remove"], timeout=120)
 
     def check_server_is_its_own(self):
-        check(os.listdir(self.server_directory),
-              f"Wine did not put the server of {self.path} in {self.server_directory}, the copy's own directory")
+        """Debian's Wine keeps the server's socket in the directory of the
+        temporary folder that the prefix's "wineserver" file names: the
+        copy's own, not the template's."""
+        with open(os.path.join(self.path, "wineserver"), encoding="utf-8") as named:
+            directory = os.path.join(os.environ.get("TMPDIR") or "/tmp", named.read())
+        check(os.path.isdir(directory) and os.listdir(directory),
+              f"Wine did not put the server of {self.path} in {directory}, the copy's own directory")
 
 
 class WineProgram(e2e.Program):
