@@ -24,6 +24,12 @@ namespace {
 using flinear::Error;
 using flinear::ErrorKind;
 
+// Table rows are named by their `name`.
+constexpr auto row_name = [](const auto& param_info) { return std::string(param_info.param.name); };
+
+// A control's name, or "" for none.
+std::string name_of(const ui::Control* control) { return control ? control->name() : std::string(); }
+
 // ---------------------------------------------------------------- texts
 
 struct Utf8Case {
@@ -51,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"surrogate", "\xED\xA0\x80", false},
                     Utf8Case{"beyond_10FFFF", "\xF4\x90\x80\x80", false}, Utf8Case{"byte_F8", "\xF8", false},
                     Utf8Case{"byte_FF", "x\xFF", false}),
-    [](const testing::TestParamInfo<Utf8Case>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 TEST(DialogMessage, AppendsAPeriodOnlyWhereMissing) {
     EXPECT_EQ(ui::dialog_message("Floating point overflow"), "Floating point overflow.");
@@ -205,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadForm{"duplicate_property", "form f: T\n Left = 1\n Left = 2\nend\n", "line 3: property Left given twice"},
         BadForm{"no_keyword", "form f: T\n = 1\nend\n", "line 2: expected a keyword or a property name"},
         BadForm{"nul_byte", std::string_view("form f: T\n Left = 1\0\nend\n", 23), "line 2: NUL byte in the text"}),
-    [](const testing::TestParamInfo<BadForm>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // A recording platform: the application object's rules without a toolkit.
 // Ending the process throws, so a test sees where the program would end.
@@ -847,7 +853,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceleratorCase{"o_on_button", 'o', plain, "b_berechnen", false},
                     AcceleratorCase{"alt_ampersand", '&', alt, "e_a", false},
                     AcceleratorCase{"alt_non_ascii_byte", '\xE7', alt, "e_a", false}),
-    [](const testing::TestParamInfo<AcceleratorCase>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // ------------------------------------------- the window's keyboard rules
 
@@ -876,19 +882,12 @@ class KeyRules : public LayoutRules, public testing::WithParamInterface<KeyRow> 
 TEST_P(KeyRules, DecideWhatTheKeyDoesOnTheFocusedControl) {
     const KeyRow& row = GetParam();
     ui::WindowInput input(*form);
-    ui::KeyEvent event;
-    event.phase = row.phase;
-    event.key = row.key;
-    event.character = row.character;
-    event.modifiers = row.modifiers;
+    const ui::KeyEvent event{.phase = row.phase, .key = row.key, .character = row.character, .modifiers = row.modifiers};
     const ui::KeyDecision decision = input.key(event, focus_of(row.focused));
-    ui::KeyDecision expected{row.action, nullptr, nullptr, row.cues};
-    if (row.action == KeyAction::PressButton) expected.button = dynamic_cast<ui::Button*>(focus_of(row.target));
-    if (row.action == KeyAction::MoveFocus) expected.focus = focus_of(row.target);
-    EXPECT_EQ(decision.action, expected.action);
-    EXPECT_EQ(decision.button ? decision.button->name() : "", expected.button ? expected.button->name() : "");
-    EXPECT_EQ(decision.focus ? decision.focus->name() : "", expected.focus ? expected.focus->name() : "");
-    EXPECT_EQ(decision.cues, expected.cues);
+    EXPECT_EQ(decision.action, row.action);
+    EXPECT_EQ(name_of(decision.button), row.action == KeyAction::PressButton ? row.target : "");
+    EXPECT_EQ(name_of(decision.focus), row.action == KeyAction::MoveFocus ? row.target : "");
+    EXPECT_EQ(decision.cues, row.cues);
 }
 
 // Down events carry the character where the toolkit reports key and
@@ -967,7 +966,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"typed_space_on_button", "b_berechnen", KeyPhase::Typed, Key::Other, ' ', plain, KeyAction::PassOn,
                ""},
         KeyRow{"typed_other_character", "e_a", KeyPhase::Typed, Key::Other, 0, plain, KeyAction::PassOn, ""}),
-    [](const testing::TestParamInfo<KeyRow>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // What the window is asked to do for a decision, logged.
 class LoggingTarget : public ui::InputTarget {
@@ -997,10 +996,7 @@ TEST_P(CarryingOut, AsksTheWindowForWhatTheRulesDecide) {
     const ApplyRow& row = GetParam();
     ui::WindowInput input(*form);
     LoggingTarget target;
-    ui::KeyEvent event;
-    event.key = row.key;
-    event.character = row.character;
-    event.modifiers = row.modifiers;
+    const ui::KeyEvent event{.key = row.key, .character = row.character, .modifiers = row.modifiers};
     EXPECT_EQ(input.apply(event, focus_of(row.focused), target), row.used_up);
     EXPECT_EQ(target.log, row.done);
     EXPECT_EQ(app.terminated(), row.closes);
@@ -1016,13 +1012,15 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyRow{"alt_c_presses_close", "e_b", Key::Other, 'c', alt, true, {}, true},
         ApplyRow{"escape_does_nothing", "b_berechnen", Key::Escape, 0x1B, plain, true, {}},
         ApplyRow{"a_letter_goes_into_the_field", "e_a", Key::Other, 'x', plain, false, {}}),
-    [](const testing::TestParamInfo<ApplyRow>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // Enter acts on its release: a sequence of steps, each with the button it
 // presses.
+enum class EnterDoes { GoDown, GoUp, LeaveTheFocus };
+
 struct EnterStep {
     const char* focused;
-    KeyPhase phase;  // Down or Up; Typed stands for the focus leaving `focused`
+    EnterDoes does;  // Enter goes down or up on `focused`, or `focused` loses the focus
     ui::KeyModifiers modifiers;
     const char* presses = "";
     bool auto_repeat = false;
@@ -1040,24 +1038,23 @@ TEST_P(EnterOnRelease, PressesOnlyTheButtonItWentDownOnWithTheSameModifiersAndNo
     const std::vector<EnterStep>& steps = GetParam().steps;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const EnterStep& step = steps[i];
-        if (step.phase == KeyPhase::Typed) {
+        if (step.does == EnterDoes::LeaveTheFocus) {
             input.focus_left(control(step.focused), ui::FocusExit::ToAnotherControl);
             continue;
         }
-        ui::KeyEvent event;
-        event.phase = step.phase;
-        event.key = Key::Enter;
-        event.modifiers = step.modifiers;
-        event.auto_repeat = step.auto_repeat;
+        const ui::KeyEvent event{.phase = step.does == EnterDoes::GoDown ? KeyPhase::Down : KeyPhase::Up,
+                                 .key = Key::Enter,
+                                 .modifiers = step.modifiers,
+                                 .auto_repeat = step.auto_repeat};
         const ui::KeyDecision decision = input.key(event, focus_of(step.focused));
         EXPECT_EQ(decision.action, *step.presses ? KeyAction::PressButton : KeyAction::Consume) << "step " << i;
-        EXPECT_EQ(decision.button ? decision.button->name() : "", step.presses) << "step " << i;
+        EXPECT_EQ(name_of(decision.button), step.presses) << "step " << i;
     }
 }
 
-constexpr KeyPhase down = KeyPhase::Down;
-constexpr KeyPhase up = KeyPhase::Up;
-constexpr KeyPhase focus_leaves = KeyPhase::Typed;
+constexpr EnterDoes down = EnterDoes::GoDown;
+constexpr EnterDoes up = EnterDoes::GoUp;
+constexpr EnterDoes focus_leaves = EnterDoes::LeaveTheFocus;
 constexpr bool repeated = true;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1088,7 +1085,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnterRow{"another_control_losing_the_focus_changes_nothing",
                  {{"b_berechnen", down, plain}, {"e_a", focus_leaves, plain},
                   {"b_berechnen", up, plain, "b_berechnen"}}}),
-    [](const testing::TestParamInfo<EnterRow>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // Selecting a field's text on entry: each step and whether the whole text
 // is to be selected right then.
@@ -1164,7 +1161,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionRow{"a_click_into_another_field_is_its_own",
                      {{"e_a", FS::MouseEntry, false}, {"e_b", FS::PressLeft, false}, {"e_b", FS::ReleaseLeft, false},
                       {"e_a", FS::PressLeft, false}, {"e_a", FS::ReleaseLeft, true}}}),
-    [](const testing::TestParamInfo<SelectionRow>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // ------------------------------------------------- the error dialog's place
 
@@ -1242,7 +1239,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {5, 7, 3, 9, {5}, {}},
                        true,
                        {"disable", "show over 5", "enable token", "focus 7"}}),
-    [](const testing::TestParamInfo<DialogPlaceRow>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 TEST_F(LayoutRules, ADialogThatCannotBeShownLeavesNoWindowDisabled) {
     NumberedWindows windows{5, 7, 3, 9, {}, {}};
