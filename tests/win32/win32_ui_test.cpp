@@ -23,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,25 +48,30 @@ constexpr int own_dialog_text_id = 101;
 
 Seen seen;
 HWND other_window = nullptr;
-std::function<void(HWND)> answer;
 
 std::wstring item_text(HWND dialog, int id) {
-    wchar_t text[64] = {};
-    GetDlgItemTextW(dialog, id, text, 64);
+    wchar_t text[512] = {};
+    GetDlgItemTextW(dialog, id, text, 512);
     return text;
 }
 
-void CALLBACK look_and_answer(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowW(L"#32770", dialog_title);
+// A dialog met from a timer in its own message loop: the title it is
+// awaited by, and what is done with it once it shows.
+const wchar_t* awaited_title = nullptr;
+std::function<void(HWND)> on_dialog;
+
+void CALLBACK when_the_dialog_shows(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowW(L"#32770", awaited_title);
     if (!dialog || !IsWindowVisible(dialog)) return;
     KillTimer(nullptr, timer);
-    seen.found = true;
-    seen.ok_caption = item_text(dialog, 1);
-    seen.cancel_caption = item_text(dialog, 2);
-    seen.default_id = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
-    seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
-    seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
-    answer(dialog);
+    on_dialog(dialog);
+}
+
+// Looks at the dialog, then answers it.
+void await_dialog(const wchar_t* title, std::function<void(HWND)> handle) {
+    awaited_title = title;
+    on_dialog = std::move(handle);
+    SetTimer(nullptr, 0, 50, when_the_dialog_shows);
 }
 
 void press_key(HWND dialog, WPARAM key) {
@@ -97,8 +103,15 @@ TEST_P(ErrorDialogAnswers, GiveTheAnswerAndEnableTheWindowsAgain) {
     const AnswerCase& c = GetParam();
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(!c.task_dialog);
-    answer = c.answer;
-    SetTimer(nullptr, 0, 50, look_and_answer);
+    await_dialog(dialog_title, [&c](HWND dialog) {
+        seen.found = true;
+        seen.ok_caption = item_text(dialog, 1);
+        seen.cancel_caption = item_text(dialog, 2);
+        seen.default_id = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+        seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
+        seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
+        c.answer(dialog);
+    });
     const ui::DialogAnswer got = platform.show_error_dialog("rechner.neu", dialog_text, nullptr);
     ASSERT_TRUE(seen.found) << "no dialog titled rechner.neu appeared";
     EXPECT_EQ(got, c.expected);
@@ -353,22 +366,6 @@ std::vector<std::wstring> window_classes_of_this_thread() {
     return classes;
 }
 
-// What the error dialog said, read from a timer in its own message loop,
-// and answered with OK.
-std::wstring reported_text;
-bool report_seen = false;
-
-void CALLBACK read_report_and_answer_ok(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowW(L"#32770", L"win32_ui_tests");
-    if (!dialog || !IsWindowVisible(dialog)) return;
-    KillTimer(nullptr, timer);
-    report_seen = true;
-    wchar_t text[512] = {};
-    GetDlgItemTextW(dialog, own_dialog_text_id, text, 512);
-    reported_text = text;
-    PostMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
-}
-
 TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
@@ -383,8 +380,16 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     control_fonts.clear();
     HHOOK font_notes = SetWindowsHookExW(WH_CALLWNDPROC, note_control_fonts, nullptr, GetCurrentThreadId());
     ASSERT_NE(font_notes, nullptr);
+    // What the error dialog says, answered with OK; kept beyond the test,
+    // where a timer of a dialog that never showed may still look.
+    static bool report_seen;
+    static std::wstring reported_text;
     report_seen = false;
-    SetTimer(nullptr, 0, 50, read_report_and_answer_ok);
+    await_dialog(L"win32_ui_tests", [](HWND dialog) {
+        report_seen = true;
+        reported_text = item_text(dialog, own_dialog_text_id);
+        PostMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+    });
     flinear::Tflinear* form = nullptr;
     // The error trap of an event's dispatch: the dialog, which disables
     // every window of the thread, is shown while what the failed
