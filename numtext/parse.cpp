@@ -79,17 +79,17 @@ double divide(double value, double power) {
 // Bytes 0..32 are trimmed from both ends of a text.
 bool trimmable(unsigned char c) { return c <= 32; }
 
-// A separator that is no character of the number syntax and is never
-// trimmed. With two such separators the rules can be checked while the
-// syntax is read, on the text as it is.
-bool plain_separator(unsigned char c) {
+// A separator byte that the number syntax never reads and the trimming
+// never removes. With two such separators the rules can be checked while
+// the syntax is read, on the text as it is.
+bool outside_syntax_and_trim(unsigned char c) {
     return !trimmable(c) && !is_digit(c) && c != '+' && c != '-' && c != 'e' && c != 'E';
 }
 
 // What reading the syntax [+-] digits [point digits] [(e|E) [+-] digits]
-// found. The digits are also summed in an integer: while the sum stays at
-// or below 2^53, so does every step of the accumulation in double
-// precision, and each of those steps is then exact.
+// found: the one reader of the syntax, for the fast and the defining
+// computation alike. The digits are also summed in an integer, which
+// wraps only past 19 digits other than leading zeros.
 struct scanned_number {
     bool complete = false;  // false: rejected at once (no digit, or a bare exponent letter)
     bool mantissa_negative = false;
@@ -103,7 +103,9 @@ struct scanned_number {
     const unsigned char* stop = nullptr;  // where the reading stopped
 };
 
-scanned_number scan(const unsigned char* p, const unsigned char* end, unsigned char point) {
+// Inlined where it is used, so that the result lives in registers.
+[[gnu::always_inline]] inline scanned_number scan(const unsigned char* p, const unsigned char* end,
+                                                  unsigned char point) {
     // Locals, not the result's members: the text's bytes may alias the
     // result, which would keep every step of the sums in memory.
     scanned_number number;
@@ -162,13 +164,10 @@ struct folded_exponent {
     bool dividing;
 };
 
-folded_exponent fold(long long exponent, bool exponent_negative, long long fraction_count) {
-    const long long n = exponent_negative ? exponent + fraction_count : exponent - fraction_count;
-    return {n < 0 ? -n : n, exponent_negative || n < 0};
-}
-
 folded_exponent fold(const scanned_number& number) {
-    return fold(number.exponent, number.exponent_negative, static_cast<long long>(number.fraction_digits));
+    const auto fraction_count = static_cast<long long>(number.fraction_digits);
+    const long long n = number.exponent_negative ? number.exponent + fraction_count : number.exponent - fraction_count;
+    return {n < 0 ? -n : n, number.exponent_negative || n < 0};
 }
 
 constexpr parse_result overflow_result{0.0, errc::overflow};
@@ -203,11 +202,25 @@ parse_result apply_power(double value, long long n, bool dividing) {
     return {value, errc::ok};
 }
 
+// The digits' accumulated value. While their integer stays at or below
+// 2^53, so does every step of the accumulation in double precision, and
+// each of those steps is exact: the integer is the value. Leading zeros
+// keep the accumulation at exactly 0 and the integer from growing, so
+// they do not count toward the 19 digits that the integer holds.
+double accumulated_value(const scanned_number& number) {
+    constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+    if (number.digit_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
+    const unsigned char* first = number.mantissa_begin;
+    while (first != number.mantissa_end && (*first == '0' || !is_digit(*first))) ++first;
+    std::size_t significant_count = 0;
+    for (const unsigned char* p = first; p != number.mantissa_end; ++p) significant_count += is_digit(*p) ? 1u : 0u;
+    if (significant_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
+    return accumulate_digits(first, number.mantissa_end);
+}
+
 // The value of a completely read number, or the overflow error.
 parse_result compute_value(const scanned_number& number) {
-    // 19 digits cannot wrap the 64-bit sum.
-    const bool exact = number.digit_count <= 19 && number.whole <= (std::uint64_t{1} << 53);
-    double value = exact ? static_cast<double>(number.whole) : accumulate_digits(number.mantissa_begin, number.mantissa_end);
+    double value = accumulated_value(number);
     const folded_exponent folded = fold(number);
     if (number.mantissa_negative) value = value * -1.0;
     return apply_power(value, folded.n, folded.dividing);
@@ -248,45 +261,6 @@ parse_result compute_value_by_definition(const scanned_number& number) {
     }
     if (!step(n)) return overflow_result;
     return {value, errc::ok};
-}
-
-// The most common texts at once: the number reaches the end of the text
-// and its digits (19 at most) sum to 2^53 or less, so that the sum is the
-// accumulated value; its exponent has at most 3 digits. False for every
-// other text, which the general road reads.
-bool read_common(const unsigned char* p, const unsigned char* end, unsigned char point, parse_result& result) {
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const unsigned char* const mantissa_begin = p;
-    std::uint64_t whole = 0;
-    for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-    long long digit_count = p - mantissa_begin;
-    long long fraction_count = 0;
-    if (p != end && *p == point) {
-        const unsigned char* const fraction_begin = ++p;
-        for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-        fraction_count = p - fraction_begin;
-        digit_count += fraction_count;
-    }
-    if (digit_count == 0 || digit_count > 19 || whole > (std::uint64_t{1} << 53)) return false;
-
-    bool exponent_negative = false;
-    long long exponent = 0;
-    if (p != end) {
-        if (*p != 'e' && *p != 'E') return false;
-        ++p;
-        if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
-        if (p == end || end - p > 3) return false;
-        for (; p != end; ++p) {
-            if (!is_digit(*p)) return false;
-            exponent = exponent * 10 + (*p - '0');
-        }
-    }
-    const folded_exponent folded = fold(exponent, exponent_negative, fraction_count);
-    double value = static_cast<double>(whole);
-    if (negative) value = value * -1.0;
-    result = apply_power(value, folded.n, folded.dividing);
-    return true;
 }
 
 // A text with separators of any bytes: the rules on the raw text, then a
@@ -345,7 +319,7 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
     scanned_number number;
     const unsigned char* end = nullptr;
     prepared_text prepared;
-    if (plain_separator(decimal) && plain_separator(thousands)) {
+    if (outside_syntax_and_trim(decimal) && outside_syntax_and_trim(thousands)) {
         // The first decimal separator can only stand where the syntax
         // expects the point, and a byte that breaks a separator rule stops
         // the reading; the rules need a look only at what is left then.
@@ -354,7 +328,6 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
         while (begin != end && trimmable(*begin)) ++begin;
         while (end != begin && trimmable(end[-1])) --end;
         if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid;
-        if (parse_result result{}; read_common(begin, end, decimal, result)) return result;
         number = scan(begin, end, decimal);
         if (!number.complete) return invalid;
         for (const unsigned char* rest = number.stop; rest != end; ++rest) {
