@@ -66,10 +66,8 @@ int decimal_count(int digits) {
     return decimals > largest_decimal_count ? largest_decimal_count : decimals < 0 ? 0 : decimals;
 }
 
-// Half a unit of the last kept place, 0.5 / 10^budget.
-double half_unit_by_division(int budget) { return 0.5 / detail::powers_of_ten[static_cast<std::size_t>(budget)]; }
-
-// The same quotients, divided once at compile time.
+// Half a unit of the last kept place, 0.5 / 10^budget, divided once at
+// compile time.
 constexpr auto half_units = [] {
     std::array<double, largest_decimal_count + 1> table{};
     for (std::size_t k = 0; k < table.size(); ++k) table[k] = 0.5 / detail::powers_of_ten[k];
@@ -88,6 +86,33 @@ void append_decimals(digit_string& d, double fraction, int budget, double half_u
         fraction = fraction_part(fraction) * 10.0;
         d.append(digit_of(whole_part(fraction)));
     }
+}
+
+// How the scaling of a value below the level threshold ends.
+enum class scaling_end {
+    at_threshold,  // as defined: once the value reaches the scaling threshold
+    // Also once the budget is spent: from then on no digit is written and
+    // the text shows only zeros, whatever the exponent.
+    at_threshold_or_spent_budget,
+};
+
+// The expansion after the integer levels (x.level_count and x.exponent
+// set, `budget` what they left of the 10 digits): the fraction of v, a
+// value below the level threshold scaled up to its first digit, rounded
+// by adding half a unit of the last kept place, and its digits.
+template <scaling_end End>
+void expand_fraction(double v, int decimals, int budget, expansion& x) {
+    if (v > level_threshold) v = fraction_part(v);
+    if (budget > decimals) budget = decimals;
+    if (x.level_count == 0 && v != 0.0) {
+        while (v < scaling_threshold && (End == scaling_end::at_threshold || budget >= 0)) {
+            v = v * 10.0;
+            --x.exponent;
+            --budget;
+        }
+        --x.exponent;
+    }
+    if (budget >= 0) append_decimals(x.d, v, budget, half_units[static_cast<std::size_t>(budget)]);
 }
 
 // The defining procedure: integer levels v, v/10, v/100, ... by a chain
@@ -119,18 +144,8 @@ void expand_by_levels(double v, int decimals, expansion& x) {
             }
         }
     }
-    if (v > level_threshold) v = fraction_part(v);
-    if (budget > decimals) budget = decimals;
-    if (level_count == 0 && v != 0.0) {
-        while (v < scaling_threshold) {
-            v = v * 10.0;
-            --x.exponent;
-            --budget;
-        }
-        --x.exponent;
-    }
-    if (budget >= 0) append_decimals(d, v, budget, half_unit_by_division(budget));
     x.level_count = level_count;
+    expand_fraction<scaling_end::at_threshold>(v, decimals, budget, x);
 }
 
 // 10^-k for the levels' fast path, each within two roundings of the
@@ -153,7 +168,13 @@ constexpr std::array<double, largest_scale_power + 1> inverse_powers_of_ten = []
 // this far from a whole number therefore leaves no doubt about the whole
 // part of any level.
 constexpr double fraction_margin = 1e-3;
-// The relative margin around the level threshold, with the same reasoning.
+// Whether the level v / 10^k passes the level threshold decides the level
+// count. The chain's level has gone through at most 39 roundings, so it
+// is within 39 * 2^-53 < 4.4e-15 of the exact quotient, relatively; the
+// estimate below, v times 10^-k (that power within two roundings, the
+// product one more), within 3 * 2^-53 < 3.4e-16. Where the estimate lies
+// more than 1e-12 from the threshold, relatively, the exact quotient and
+// the chain's level lie on the same side of it as the estimate does.
 constexpr double threshold_margin = 1e-12;
 
 constexpr char digit_pairs[] =
@@ -180,9 +201,14 @@ void write_digits(std::uint64_t value, int count, char* out) {
 // itself must run.
 bool expand_levels_directly(double v, expansion& x, int& budget) {
     // floor(log10(v)) from the binary exponent, then corrected by one
-    // comparison: 10^k is exact up to k = 22, and beyond that a float can
-    // only be within rounding distance of it where the fraction margin
-    // below sends the value to the chain.
+    // comparison with 10^k. Up to k = 22 the power is exact. Above, it
+    // carries up to k - 22 roundings (less than 2e-15, relatively), and a
+    // value that close to 10^k may be placed one power too low or too
+    // high. Its level count comes out right all the same: its level
+    // v / 10^k lies within 2e-15 of 1, above the level threshold and far
+    // outside its margin. Placed one power too low, next_level below is
+    // that level, which passes the threshold and adds the level back;
+    // placed one too high, next_level is about 0.1 and adds none.
     const int binary_exponent = static_cast<int>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF) - 1023;
     if (binary_exponent < 0) {
         // (level threshold, 1): the value is the one level, and its digit is 0.
@@ -208,9 +234,18 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
     const int lowest = level_count > significant_digit_budget ? level_count - significant_digit_budget : 1;
     std::uint64_t whole;
     if (lowest == 1) {
-        // v itself: a whole number is divided exactly down the chain, and a
-        // float with a fraction (below 2^23) keeps its levels further from
-        // whole numbers than the chain's roundings reach.
+        // v itself, exact, with no margin to check: every level's whole
+        // part is the chain's. A level count of 10 or less means v is below
+        // 10^10 and the chain makes at most 9 divisions, so a level is
+        // within 9 * 2^-53 < 1e-15 of v / 10^j, relatively. Where v / 10^j
+        // is whole, the chain divides exactly: v is then a multiple of
+        // 10^j, and every quotient down to it is a whole number below 2^53.
+        // Where it is not, it lies from a whole number at least one unit in
+        // the last place of the float v divided by 10^j, 2^-24 relatively,
+        // when v has a fraction; and at least 10^-j, 1 / v > 1e-10
+        // relatively, when v is whole: each far more than the chain's
+        // roundings. No rounding of the chain therefore reaches or passes
+        // a whole number.
         whole = static_cast<std::uint64_t>(v);
     } else {
         const double level = v * inverse_powers_of_ten[static_cast<std::size_t>(lowest - 1)];
@@ -241,22 +276,8 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
 void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
-    if (v > level_threshold) {
-        if (!expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
-        v = fraction_part(v);
-    }
-    if (budget > decimals) budget = decimals;
-    if (x.level_count == 0 && v != 0.0) {
-        // Once the budget is spent, no digit is written and the text shows
-        // only zeros, whatever the exponent: the scaling can stop there.
-        while (v < scaling_threshold && budget >= 0) {
-            v = v * 10.0;
-            --x.exponent;
-            --budget;
-        }
-        --x.exponent;
-    }
-    if (budget >= 0) append_decimals(x.d, v, budget, half_units[static_cast<std::size_t>(budget)]);
+    if (v > level_threshold && !expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
+    expand_fraction<scaling_end::at_threshold_or_spent_budget>(v, decimals, budget, x);
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {
@@ -353,11 +374,11 @@ std::size_t lay_out(const expansion& x, bool negative, int decimals, separators 
     return written;
 }
 
-// A separator that cannot be taken for a character of the text itself
-// (a digit, a sign or the exponent letter): with two such separators the
-// first decimal separator is the point, and a text shows only zeros when
-// its digits do.
-bool plain_separator(char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'E'; }
+// A separator byte that is none of the characters the layout writes
+// itself (a digit, a sign or the exponent letter): with two such
+// separators the first decimal separator is the point, and a text shows
+// only zeros when its digits do.
+bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'E'; }
 
 // The same text as lay_out for two plain separators, written at once.
 std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps, char* out) {
@@ -381,25 +402,31 @@ std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separ
     const int leading_zeros = s.exponent >= 0 ? 0 : -s.exponent - 1;
     const int places = s.exponent >= 0 ? s.exponent + 1 + decimals : decimals - leading_zeros;
     const int shown = places < s.count ? (places > 0 ? places : 0) : s.count;
-    bool shows_only_zeros = true;
-    for (int i = 0; i < shown; ++i) shows_only_zeros = shows_only_zeros && s.digits[i] == '0';
-    if (negative && !shows_only_zeros) out[length++] = '-';
+    if (negative) {
+        for (int i = 0; i < shown; ++i) {
+            if (s.digits[i] != '0') {
+                out[length++] = '-';
+                break;
+            }
+        }
+    }
 
     if (s.exponent >= 0) {
-        // Groups of three from the point leftwards.
+        // The digits of the text, zeros where the significant ones run out,
+        // written in groups of three from the point leftwards.
         const int integer_count = s.exponent + 1;
-        const bool grouped = seps.thousands != '\0';
-        int until_separator = integer_count % 3 == 0 ? 3 : integer_count % 3;
-        for (int i = 0; i < integer_count; ++i) {
-            if (until_separator == 0) {
-                if (grouped) out[length++] = seps.thousands;
-                until_separator = 3;
-            }
-            out[length++] = s.at(i);
-            --until_separator;
+        char digits[largest_fixed_exponent + 1 + largest_decimal_count];
+        std::memset(digits, '0', sizeof digits);
+        for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
+        const int first_group = integer_count % 3 == 0 ? 3 : integer_count % 3;
+        for (int i = 0; i < first_group; ++i) out[length++] = digits[i];
+        for (int i = first_group; i < integer_count; i += 3) {
+            if (seps.thousands != '\0') out[length++] = seps.thousands;
+            std::memcpy(out + length, digits + i, 3);
+            length += 3;
         }
         if (decimals > 0) out[length++] = seps.decimal;
-        for (int i = 0; i < decimals; ++i) out[length++] = s.at(integer_count + i);
+        for (int i = 0; i < decimals; ++i) out[length++] = digits[integer_count + i];
     } else {
         out[length++] = '0';
         if (decimals > 0) out[length++] = seps.decimal;
@@ -419,7 +446,7 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
     const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
     expansion x;
     Expand(v, decimals, x);
-    if (DirectLayout && plain_separator(seps.decimal) && plain_separator(seps.thousands))
+    if (DirectLayout && unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
         return lay_out_plain(x, negative, decimals, seps, out);
     return lay_out(x, negative, decimals, seps, out);
 }
