@@ -3,9 +3,13 @@
 // result text, and the digit-by-digit accumulation with powers built by
 // repeated products that reads a coefficient text. numtext's public
 // functions take faster roads to the same results; these stay as the
-// reference that the tests, the fuzz targets and tools/numtext-exhaustive
-// hold the fast roads against. They are slower, but exact: same results,
-// same error kinds, no trapping flag raised.
+// reference that the tests, the fuzz targets and the exhaustive tool
+// (tools/exhaustive, numtext_format_exhaustive) hold the fast roads
+// against. They are slower, but exact: same results, same error kinds, no
+// trapping flag raised. The steps where the roads do not differ are one
+// code for both: the reading of the syntax and the preparation of the
+// text, the digits after the integer levels, and the layout for
+// separators that the direct layout cannot place.
 #pragma once
 
 #include "numtext.h"

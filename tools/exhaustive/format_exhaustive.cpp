@@ -9,11 +9,20 @@
 //                             [--separators DT]... [--threads T]
 //
 // --separators takes the decimal and the thousands separator as two
-// bytes, "\0" for the byte 0 (default ",." : the German ones); it may be
-// given more than once. --digits defaults to 2, the calculate command's.
+// bytes, "\0" for the byte 0; it may be given more than once. --digits
+// defaults to 2, the only count of decimals the program asks for.
+//
+// The default separator pairs are one for each layout the fast road can
+// take: "," and "." (the German ones), which the direct layout writes, and
+// "0" and "-", a digit and a sign, which no direct layout can place and
+// which take the general layout that follows the rules character by
+// character. The run with no arguments thus compares 2^32 patterns x 2
+// pairs x 1 count of decimals = 2^33 texts.
+//
 // Prints the count of differing cases, the first few of them, and the
-// time taken (wall and processor); exits with 0 only when none differ and neither road raised
-// the overflow, division-by-zero or invalid-operation flag.
+// time taken (wall and processor); exits with 0 only when none differ and
+// neither road raised the overflow, division-by-zero or invalid-operation
+// flag.
 
 #include "numtext/defining.h"
 #include "numtext/numtext.h"
@@ -97,7 +106,7 @@ settings read_settings(int argc, char** argv) {
         }
     }
     if (s.digits.empty()) s.digits.push_back(2);
-    if (s.separator_pairs.empty()) s.separator_pairs.push_back({',', '.'});
+    if (s.separator_pairs.empty()) s.separator_pairs = {{',', '.'}, {'0', '-'}};
     if (s.threads == 0) s.threads = std::max(1u, std::thread::hardware_concurrency());
     return s;
 }
@@ -182,8 +191,20 @@ int main(int argc, char** argv) {
     const double processor_seconds = static_cast<double>(std::clock() - processor_started) / CLOCKS_PER_SEC;
 
     for (const auto& example : total.examples) std::printf("differs: %s\n", example.c_str());
-    std::printf("%llu bit patterns (stride %llu), %llu cases, %u threads, %.1f s (processor %.1f s): %llu differing\n",
-                static_cast<unsigned long long>(patterns), static_cast<unsigned long long>(s.stride),
+    std::string covered = "separators";
+    for (const numtext::separators seps : s.separator_pairs) {
+        const char pair[] = {seps.decimal, seps.thousands};
+        covered += ' ';
+        covered += quoted(pair, 2);
+    }
+    covered += ", digits";
+    for (const int digits : s.digits) {
+        covered += ' ';
+        covered += std::to_string(digits);
+    }
+    std::printf("%llu bit patterns (stride %llu), %s: %llu cases, %u threads, %.1f s (processor %.1f s): "
+                "%llu differing\n",
+                static_cast<unsigned long long>(patterns), static_cast<unsigned long long>(s.stride), covered.c_str(),
                 static_cast<unsigned long long>(total.cases), s.threads, seconds, processor_seconds,
                 static_cast<unsigned long long>(total.differing));
     if (total.flags_raised) std::printf("a trapping floating-point flag was raised\n");
