@@ -1,245 +1,349 @@
-// Format and parse timings: numtext next to std::to_chars / std::from_chars
-// and the C library, each over the same fixed inputs.
+// numtext against the standard library's conversions, as ratios that a
+// shared machine cannot move: each row times numtext and its counterpart
+// (std::to_chars, std::from_chars, or the C library) in alternating
+// rounds of one process, on the same inputs and the same output buffer,
+// and reports the median of the per-round ratios. Drift on the host (a
+// neighbour's load, the clock) changes both sides of a round alike and
+// cancels in the ratio; a round that a burst hits alone falls outside the
+// median.
 //
-// Run with --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-// and compare medians within one run: the machine is shared.
+//   numtext_bench [--rounds N] [--round-us U] [--filter TEXT]
+//
+// A ratio below 1 means numtext is faster. The two time columns are
+// medians of the nanoseconds a conversion takes and move with the
+// machine; only the ratios are meant to be compared between runs. The
+// quartiles show the spread of the per-round ratios within this run.
+//
+// Every value is read through a register barrier in each pass: Google
+// Benchmark's DoNotOptimize on a float lost the store of the value under
+// GCC 12, so that its one-value rows formatted whatever the stack slot
+// held, and their timings moved with the address layout.
 
 #include "numtext/numtext.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// Items per second: one item is one conversion.
-void count_items(benchmark::State& state, std::size_t per_iteration) {
-    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(per_iteration));
+// Barriers that keep the compiler from folding a conversion away or
+// hoisting it out of the loop: the value is re-read from a register the
+// compiler must assume changed, and the output counts as read.
+template <typename T>
+inline void opaque(T& value) {
+    if constexpr (std::is_floating_point_v<T>)
+        asm volatile("" : "+x"(value));
+    else
+        asm volatile("" : "+r"(value));
+}
+
+template <typename T>
+inline void consumed(const T& value) {
+    if constexpr (std::is_floating_point_v<T>)
+        asm volatile("" : : "x"(value) : "memory");
+    else
+        asm volatile("" : : "r"(value) : "memory");
+}
+
+struct settings {
+    int rounds = 201;
+    double round_seconds = 200e-6;
+    std::string filter;
+};
+
+// One side of a row: runs its conversions over the row's inputs `passes`
+// times. The inputs and the buffer belong to the row, so both sides see
+// the same memory.
+using pass_function = void (*)(const void* inputs, long passes);
+
+struct row {
+    std::string name;
+    std::size_t conversions_per_pass;
+    const void* inputs;
+    pass_function ours;
+    pass_function theirs;
+    const char* theirs_name;
+};
+
+double seconds_of(pass_function run, const void* inputs, long passes) {
+    const auto started = std::chrono::steady_clock::now();
+    run(inputs, passes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Passes that make one side's round last about `round_seconds`; the
+// slower side decides, so neither round is too short to time.
+long passes_per_round(const row& r, double round_seconds) {
+    long passes = 1;
+    for (;;) {
+        const double slower = std::max(seconds_of(r.ours, r.inputs, passes), seconds_of(r.theirs, r.inputs, passes));
+        if (slower >= round_seconds / 4 || passes >= (1L << 30)) {
+            const double scaled = static_cast<double>(passes) * round_seconds / std::max(slower, 1e-9);
+            return std::max(1L, static_cast<long>(scaled));
+        }
+        passes *= 2;
+    }
+}
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+void measure(const row& r, const settings& s) {
+    const long passes = passes_per_round(r, s.round_seconds);
+    for (int warm = 0; warm < 3; ++warm) {
+        seconds_of(r.ours, r.inputs, passes);
+        seconds_of(r.theirs, r.inputs, passes);
+    }
+    std::vector<double> ratios;
+    std::vector<double> ours_ns;
+    std::vector<double> theirs_ns;
+    const double per_round = static_cast<double>(passes) * static_cast<double>(r.conversions_per_pass);
+    for (int round = 0; round < s.rounds; ++round) {
+        // The order alternates, so that a side does not always run on the
+        // caches and the clock speed the other one left behind.
+        double ours = 0.0;
+        double theirs = 0.0;
+        if (round % 2 == 0) {
+            ours = seconds_of(r.ours, r.inputs, passes);
+            theirs = seconds_of(r.theirs, r.inputs, passes);
+        } else {
+            theirs = seconds_of(r.theirs, r.inputs, passes);
+            ours = seconds_of(r.ours, r.inputs, passes);
+        }
+        ratios.push_back(ours / theirs);
+        ours_ns.push_back(ours / per_round * 1e9);
+        theirs_ns.push_back(theirs / per_round * 1e9);
+    }
+    std::printf("%-34s %-12s %8.1f %8.1f   %5.2f   %5.2f-%-5.2f\n", r.name.c_str(), r.theirs_name,
+                quantile(ours_ns, 0.5), quantile(theirs_ns, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
+                quantile(ratios, 0.75));
+    std::fflush(stdout);
 }
 
 constexpr numtext::separators english{'.', ','};
 constexpr numtext::separators german{',', '.'};
 
+// The output buffer, shared by both sides of every row.
+char buffer[128];
+
+// --- Formatting: a float with 2 decimals ---
+
+struct float_inputs {
+    std::vector<float> values;
+};
+
+void format_numtext(const void* inputs, long passes) {
+    const auto& in = *static_cast<const float_inputs*>(inputs);
+    for (long p = 0; p < passes; ++p) {
+        for (float value : in.values) {
+            opaque(value);
+            const std::size_t length = numtext::format_number(value, 2, german, buffer);
+            consumed(length);
+        }
+    }
+}
+
+void format_to_chars(const void* inputs, long passes) {
+    const auto& in = *static_cast<const float_inputs*>(inputs);
+    for (long p = 0; p < passes; ++p) {
+        for (float value : in.values) {
+            opaque(value);
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+            consumed(result.ptr);
+        }
+    }
+}
+
+void format_snprintf(const void* inputs, long passes) {
+    const auto& in = *static_cast<const float_inputs*>(inputs);
+    for (long p = 0; p < passes; ++p) {
+        for (float value : in.values) {
+            opaque(value);
+            const int length = std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+            consumed(length);
+        }
+    }
+}
+
+// --- Parsing: a coefficient text to a double ---
+
+// numtext reads `texts` under `seps`; the standard functions read `plain`,
+// the same numbers in the notation they know.
+struct text_inputs {
+    std::vector<std::string> texts;
+    std::vector<std::string> plain;
+    numtext::separators seps;
+};
+
+void parse_by_numtext(const std::vector<std::string>& texts, numtext::separators seps, long passes) {
+    for (long p = 0; p < passes; ++p) {
+        for (const std::string& text : texts) {
+            const char* data = text.data();
+            opaque(data);
+            const numtext::parse_result result = numtext::parse_coefficient({data, text.size()}, seps);
+            consumed(result.value);
+            consumed(result.ec);
+        }
+    }
+}
+
+void parse_numtext(const void* inputs, long passes) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    parse_by_numtext(in.texts, in.seps, passes);
+}
+
+// numtext on the texts the standard functions read.
+void parse_numtext_plain(const void* inputs, long passes) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    parse_by_numtext(in.plain, in.seps, passes);
+}
+
+void parse_from_chars(const void* inputs, long passes) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    for (long p = 0; p < passes; ++p) {
+        for (const std::string& text : in.plain) {
+            const char* data = text.data();
+            opaque(data);
+            double value = 0.0;
+            const auto result = std::from_chars(data, data + text.size(), value);
+            consumed(value);
+            consumed(result.ptr);
+        }
+    }
+}
+
+void parse_strtod(const void* inputs, long passes) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    for (long p = 0; p < passes; ++p) {
+        for (const std::string& text : in.plain) {
+            const char* data = text.c_str();
+            opaque(data);
+            char* end = nullptr;
+            const double value = std::strtod(data, &end);
+            consumed(value);
+            consumed(end);
+        }
+    }
+}
+
+std::string in_german(std::string text) {
+    for (char& c : text) {
+        if (c == '.') c = ',';
+    }
+    return text;
+}
+
+text_inputs texts_of(std::vector<std::string> plain, numtext::separators seps) {
+    std::vector<std::string> texts = plain;
+    if (seps.decimal == ',') std::transform(texts.begin(), texts.end(), texts.begin(), in_german);
+    return {std::move(texts), std::move(plain), seps};
+}
+
 // Small, fractional, large, near the top of the float range, negative,
 // zero and subnormal.
-constexpr std::array<float, 12> format_inputs{
-    0.5f,     2.5f,         -0.333333313f, 1234.5f,         -1234567.0f,  123456792.0f,
-    0.375f,   0.00499999989f, 1e30f,        3.40282347e38f,  -3.4e38f,    1e-45f,
+const std::vector<float> format_values{
+    0.5f,   2.5f,           -0.333333313f, 1234.5f,        -1234567.0f, 123456792.0f,
+    0.375f, 0.00499999989f, 1e30f,         3.40282347e38f, -3.4e38f,    1e-45f,
 };
 
-void format_numtext(benchmark::State& state) {
-    char buffer[numtext::max_formatted_length];
-    for (auto _ : state) {
-        for (float value : format_inputs) {
-            benchmark::DoNotOptimize(value);
-            const std::size_t length = numtext::format_number(value, 2, german, buffer);
-            benchmark::DoNotOptimize(length);
-            benchmark::DoNotOptimize(buffer);
+const std::vector<std::string> short_texts{"-1234.5", "0.1", "3.4028235e38", "12.5e-1", "7", "00012"};
+const std::vector<std::string> long_exponent_texts{"1e-300", "1e300", "5e-320"};
+
+std::string label_of(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+settings read_settings(int argc, char** argv) {
+    settings s;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        if (option == "--rounds") {
+            s.rounds = std::max(1, std::atoi(argv[i + 1]));
+        } else if (option == "--round-us") {
+            s.round_seconds = std::max(1, std::atoi(argv[i + 1])) * 1e-6;
+        } else if (option == "--filter") {
+            s.filter = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "usage: numtext_bench [--rounds N] [--round-us U] [--filter TEXT]\n");
+            std::exit(2);
         }
     }
-    count_items(state, format_inputs.size());
-}
-
-void format_to_chars(benchmark::State& state) {
-    char buffer[128];
-    for (auto _ : state) {
-        for (float value : format_inputs) {
-            benchmark::DoNotOptimize(value);
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-            benchmark::DoNotOptimize(result.ptr);
-            benchmark::DoNotOptimize(buffer);
-        }
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "usage: numtext_bench [--rounds N] [--round-us U] [--filter TEXT]\n");
+        std::exit(2);
     }
-    count_items(state, format_inputs.size());
-}
-
-void format_snprintf(benchmark::State& state) {
-    char buffer[128];
-    for (auto _ : state) {
-        for (float value : format_inputs) {
-            benchmark::DoNotOptimize(value);
-            const int length = std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
-            benchmark::DoNotOptimize(length);
-            benchmark::DoNotOptimize(buffer);
-        }
-    }
-    count_items(state, format_inputs.size());
-}
-
-// One value at a time, by its index in format_inputs: where the cost lies.
-void format_numtext_each(benchmark::State& state) {
-    const float value = format_inputs[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(std::to_string(value));
-    char buffer[numtext::max_formatted_length];
-    for (auto _ : state) {
-        float v = value;
-        benchmark::DoNotOptimize(v);
-        const std::size_t length = numtext::format_number(v, 2, german, buffer);
-        benchmark::DoNotOptimize(length);
-        benchmark::DoNotOptimize(buffer);
-    }
-}
-
-void format_to_chars_each(benchmark::State& state) {
-    const float value = format_inputs[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(std::to_string(value));
-    char buffer[128];
-    for (auto _ : state) {
-        float v = value;
-        benchmark::DoNotOptimize(v);
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
-        benchmark::DoNotOptimize(result.ptr);
-        benchmark::DoNotOptimize(buffer);
-    }
-}
-
-// The same numbers twice: in the German notation for numtext, in the
-// notation the standard functions read for them.
-struct text_pair {
-    std::string_view german;
-    std::string_view plain;
-};
-
-constexpr std::array<text_pair, 6> short_texts{{
-    {"-1234,5", "-1234.5"},
-    {"0,1", "0.1"},
-    {"3,4028235e38", "3.4028235e38"},
-    {"12,5e-1", "12.5e-1"},
-    {"7", "7"},
-    {"00012", "00012"},
-}};
-
-constexpr std::array<std::string_view, 3> long_exponent_texts{"1e-300", "1e300", "5e-320"};
-
-template <std::size_t N>
-std::vector<std::string_view> plain_of(const std::array<text_pair, N>& pairs) {
-    std::vector<std::string_view> out;
-    for (const auto& p : pairs) out.push_back(p.plain);
-    return out;
-}
-
-template <std::size_t N>
-std::vector<std::string_view> german_of(const std::array<text_pair, N>& pairs) {
-    std::vector<std::string_view> out;
-    for (const auto& p : pairs) out.push_back(p.german);
-    return out;
-}
-
-std::vector<std::string_view> long_exponents() { return {long_exponent_texts.begin(), long_exponent_texts.end()}; }
-
-void run_numtext(benchmark::State& state, const std::vector<std::string_view>& texts, numtext::separators seps) {
-    for (auto _ : state) {
-        for (std::string_view text : texts) {
-            benchmark::DoNotOptimize(text);
-            const auto result = numtext::parse_coefficient(text, seps);
-            benchmark::DoNotOptimize(result);
-        }
-    }
-    count_items(state, texts.size());
-}
-
-void run_from_chars(benchmark::State& state, const std::vector<std::string_view>& texts) {
-    for (auto _ : state) {
-        for (std::string_view text : texts) {
-            benchmark::DoNotOptimize(text);
-            double value = 0.0;
-            const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-            benchmark::DoNotOptimize(value);
-            benchmark::DoNotOptimize(result.ptr);
-        }
-    }
-    count_items(state, texts.size());
-}
-
-// strtod needs terminated texts: the copies are made once, outside the loop.
-void run_strtod(benchmark::State& state, const std::vector<std::string_view>& texts) {
-    std::vector<std::string> terminated(texts.begin(), texts.end());
-    for (auto _ : state) {
-        for (const std::string& text : terminated) {
-            const char* p = text.c_str();
-            benchmark::DoNotOptimize(p);
-            char* end = nullptr;
-            const double value = std::strtod(p, &end);
-            benchmark::DoNotOptimize(value);
-            benchmark::DoNotOptimize(end);
-        }
-    }
-    count_items(state, texts.size());
-}
-
-void parse_short_numtext_english(benchmark::State& state) { run_numtext(state, plain_of(short_texts), english); }
-void parse_short_numtext_german(benchmark::State& state) { run_numtext(state, german_of(short_texts), german); }
-void parse_short_from_chars(benchmark::State& state) { run_from_chars(state, plain_of(short_texts)); }
-void parse_short_strtod(benchmark::State& state) { run_strtod(state, plain_of(short_texts)); }
-
-void parse_long_exponent_numtext(benchmark::State& state) { run_numtext(state, long_exponents(), english); }
-void parse_long_exponent_from_chars(benchmark::State& state) { run_from_chars(state, long_exponents()); }
-void parse_long_exponent_strtod(benchmark::State& state) { run_strtod(state, long_exponents()); }
-
-// One short text at a time, by its index in short_texts.
-void parse_short_numtext_each(benchmark::State& state) {
-    const std::string_view text = short_texts[static_cast<std::size_t>(state.range(0))].plain;
-    state.SetLabel(std::string(text));
-    run_numtext(state, {text}, english);
-}
-
-void parse_short_from_chars_each(benchmark::State& state) {
-    const std::string_view text = short_texts[static_cast<std::size_t>(state.range(0))].plain;
-    state.SetLabel(std::string(text));
-    run_from_chars(state, {text});
-}
-
-// One long exponent at a time, by its index in long_exponent_texts.
-void parse_long_exponent_numtext_each(benchmark::State& state) {
-    const std::string_view text = long_exponent_texts[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(std::string(text));
-    run_numtext(state, {text}, english);
-}
-
-void parse_long_exponent_from_chars_each(benchmark::State& state) {
-    const std::string_view text = long_exponent_texts[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(std::string(text));
-    run_from_chars(state, {text});
-}
-
-// A 255-byte text, the longest accepted, and a 1 MB paste that the length
-// limit rejects: the cost of the preparation scan.
-void parse_longest_text_numtext(benchmark::State& state) {
-    const std::string text = std::string(254, '0') + "1";
-    run_numtext(state, {text}, english);
-}
-
-void parse_huge_paste_numtext(benchmark::State& state) {
-    const std::string text(std::size_t{1} << 20, '7');
-    run_numtext(state, {text}, english);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    return s;
 }
 
 }  // namespace
 
-BENCHMARK(format_numtext);
-BENCHMARK(format_to_chars);
-BENCHMARK(format_snprintf);
-BENCHMARK(format_numtext_each)->DenseRange(0, static_cast<int>(format_inputs.size()) - 1);
-BENCHMARK(format_to_chars_each)->DenseRange(0, static_cast<int>(format_inputs.size()) - 1);
-BENCHMARK(parse_short_numtext_english);
-BENCHMARK(parse_short_numtext_german);
-BENCHMARK(parse_short_from_chars);
-BENCHMARK(parse_short_strtod);
-BENCHMARK(parse_short_numtext_each)->DenseRange(0, static_cast<int>(short_texts.size()) - 1);
-BENCHMARK(parse_short_from_chars_each)->DenseRange(0, static_cast<int>(short_texts.size()) - 1);
-BENCHMARK(parse_long_exponent_numtext);
-BENCHMARK(parse_long_exponent_from_chars);
-BENCHMARK(parse_long_exponent_strtod);
-BENCHMARK(parse_long_exponent_numtext_each)->DenseRange(0, static_cast<int>(long_exponent_texts.size()) - 1);
-BENCHMARK(parse_long_exponent_from_chars_each)->DenseRange(0, static_cast<int>(long_exponent_texts.size()) - 1);
-BENCHMARK(parse_longest_text_numtext);
-BENCHMARK(parse_huge_paste_numtext);
+int main(int argc, char** argv) {
+    const settings s = read_settings(argc, argv);
 
-BENCHMARK_MAIN();
+    // Every input set lives until the end; the rows point at them.
+    std::vector<float_inputs> floats;
+    floats.reserve(1 + format_values.size());
+    std::vector<text_inputs> texts;
+    texts.reserve(8 + short_texts.size() + long_exponent_texts.size());
+    std::vector<row> rows;
+
+    floats.push_back({format_values});
+    rows.push_back({"format mix (12 values)", format_values.size(), &floats.back(), format_numtext, format_to_chars,
+                    "to_chars"});
+    rows.push_back({"format mix (12 values)", format_values.size(), &floats.back(), format_numtext, format_snprintf,
+                    "snprintf"});
+    for (float value : format_values) {
+        floats.push_back({{value}});
+        rows.push_back({"format " + label_of(value), 1, &floats.back(), format_numtext, format_to_chars, "to_chars"});
+    }
+
+    texts.push_back(texts_of(short_texts, english));
+    rows.push_back({"parse short texts, English", short_texts.size(), &texts.back(), parse_numtext, parse_from_chars,
+                    "from_chars"});
+    rows.push_back(
+        {"parse short texts, English", short_texts.size(), &texts.back(), parse_numtext, parse_strtod, "strtod"});
+    texts.push_back(texts_of(short_texts, german));
+    rows.push_back({"parse short texts, German", short_texts.size(), &texts.back(), parse_numtext, parse_from_chars,
+                    "from_chars"});
+    for (const std::string& text : short_texts) {
+        texts.push_back(texts_of({text}, english));
+        rows.push_back({"parse " + text, 1, &texts.back(), parse_numtext, parse_from_chars, "from_chars"});
+    }
+    texts.push_back(texts_of(long_exponent_texts, english));
+    rows.push_back({"parse long exponents", long_exponent_texts.size(), &texts.back(), parse_numtext,
+                    parse_from_chars, "from_chars"});
+    for (const std::string& text : long_exponent_texts) {
+        texts.push_back(texts_of({text}, english));
+        rows.push_back({"parse " + text, 1, &texts.back(), parse_numtext, parse_from_chars, "from_chars"});
+    }
+    // The longest text accepted, 255 bytes.
+    texts.push_back(texts_of({std::string(254, '0') + "1"}, english));
+    rows.push_back({"parse 255-byte text", 1, &texts.back(), parse_numtext, parse_from_chars, "from_chars"});
+    // A 1 MB paste, which the length limit rejects, against the one-byte
+    // text "7", both by numtext: near 1 when the paste costs no more.
+    texts.push_back({{std::string(std::size_t{1} << 20, '7')}, {"7"}, english});
+    rows.push_back(
+        {"parse 1 MB paste", 1, &texts.back(), parse_numtext, parse_numtext_plain, "numtext \"7\""});
+
+    std::printf("numtext's time over the other's: median of %d per-round ratios, rounds of about %.0f us a side;\n"
+                "ns a conversion, medians\n\n",
+                s.rounds, s.round_seconds * 1e6);
+    std::printf("%-34s %-12s %8s %8s   %5s   %s\n", "row", "against", "numtext", "other", "ratio", "quartiles");
+    for (const row& r : rows) {
+        if (!s.filter.empty() && r.name.find(s.filter) == std::string::npos) continue;
+        measure(r, s);
+    }
+    return 0;
+}
