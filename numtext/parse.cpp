@@ -110,7 +110,9 @@ struct scanned_number {
     // result, which would keep every step of the sums in memory.
     scanned_number number;
     std::uint64_t whole = 0;
-    if (p != end && (*p == '+' || *p == '-')) number.mantissa_negative = *p++ == '-';
+    bool mantissa_negative = false;
+    if (p != end && (*p == '+' || *p == '-')) mantissa_negative = *p++ == '-';
+    number.mantissa_negative = mantissa_negative;
     const unsigned char* const mantissa_begin = p;
     for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
     std::size_t digit_count = static_cast<std::size_t>(p - mantissa_begin);
@@ -131,14 +133,16 @@ struct scanned_number {
     // The exponent counts at its full value; anything from 10^6 on is
     // already far past the point where every folded exponent overflows.
     long long exponent = 0;
+    bool exponent_negative = false;
     if (p != end && (*p == 'e' || *p == 'E')) {
         ++p;
-        if (p != end && (*p == '+' || *p == '-')) number.exponent_negative = *p++ == '-';
+        if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
         if (p == end || !is_digit(*p)) return number;
         for (; p != end && is_digit(*p); ++p) {
             if (exponent < 1'000'000) exponent = exponent * 10 + (*p - '0');
         }
     }
+    number.exponent_negative = exponent_negative;
     number.exponent = exponent;
     number.complete = true;
     number.stop = p;
