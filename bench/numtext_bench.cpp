@@ -5,7 +5,8 @@
 // and reports the median of the per-round ratios. Drift on the host (a
 // neighbour's load, the clock) changes both sides of a round alike and
 // cancels in the ratio; a round that a burst hits alone falls outside the
-// median.
+// median. The rows take their rounds in turn, so that each spreads its
+// rounds over the whole run.
 //
 //   numtext_bench [--rounds N] [--round-us U] [--filter TEXT]
 //
@@ -79,12 +80,27 @@ double seconds_of(pass_function run, const void* inputs, long passes) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// The shortest of three timings: one that the scheduler interrupted does
+// not count.
+double fastest_seconds_of(pass_function run, const void* inputs, long passes) {
+    double fastest = seconds_of(run, inputs, passes);
+    for (int again = 0; again < 2; ++again) fastest = std::min(fastest, seconds_of(run, inputs, passes));
+    return fastest;
+}
+
 // Passes that make one side's round last about `round_seconds`; the
 // slower side decides, so neither round is too short to time.
 long passes_per_round(const row& r, double round_seconds) {
+    // A first call pays for page faults and lazy binding, which would make
+    // the rounds far too short: each side runs before it is timed.
+    for (int warm = 0; warm < 3; ++warm) {
+        seconds_of(r.ours, r.inputs, 16);
+        seconds_of(r.theirs, r.inputs, 16);
+    }
     long passes = 1;
     for (;;) {
-        const double slower = std::max(seconds_of(r.ours, r.inputs, passes), seconds_of(r.theirs, r.inputs, passes));
+        const double slower =
+            std::max(fastest_seconds_of(r.ours, r.inputs, passes), fastest_seconds_of(r.theirs, r.inputs, passes));
         if (slower >= round_seconds / 4 || passes >= (1L << 30)) {
             const double scaled = static_cast<double>(passes) * round_seconds / std::max(slower, 1e-9);
             return std::max(1L, static_cast<long>(scaled));
@@ -98,36 +114,48 @@ double quantile(std::vector<double> values, double q) {
     return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
-void measure(const row& r, const settings& s) {
-    const long passes = passes_per_round(r, s.round_seconds);
-    for (int warm = 0; warm < 3; ++warm) {
-        seconds_of(r.ours, r.inputs, passes);
-        seconds_of(r.theirs, r.inputs, passes);
-    }
+// One row's rounds as they are taken.
+struct samples {
+    long passes = 0;
     std::vector<double> ratios;
     std::vector<double> ours_ns;
     std::vector<double> theirs_ns;
-    const double per_round = static_cast<double>(passes) * static_cast<double>(r.conversions_per_pass);
-    for (int round = 0; round < s.rounds; ++round) {
-        // The order alternates, so that a side does not always run on the
-        // caches and the clock speed the other one left behind.
-        double ours = 0.0;
-        double theirs = 0.0;
-        if (round % 2 == 0) {
-            ours = seconds_of(r.ours, r.inputs, passes);
-            theirs = seconds_of(r.theirs, r.inputs, passes);
-        } else {
-            theirs = seconds_of(r.theirs, r.inputs, passes);
-            ours = seconds_of(r.ours, r.inputs, passes);
-        }
-        ratios.push_back(ours / theirs);
-        ours_ns.push_back(ours / per_round * 1e9);
-        theirs_ns.push_back(theirs / per_round * 1e9);
+};
+
+void take_round(const row& r, int round, samples& out) {
+    // The order alternates, so that a side does not always run on the
+    // caches and the clock speed the other one left behind.
+    double ours = 0.0;
+    double theirs = 0.0;
+    if (round % 2 == 0) {
+        ours = seconds_of(r.ours, r.inputs, out.passes);
+        theirs = seconds_of(r.theirs, r.inputs, out.passes);
+    } else {
+        theirs = seconds_of(r.theirs, r.inputs, out.passes);
+        ours = seconds_of(r.ours, r.inputs, out.passes);
     }
-    std::printf("%-34s %-12s %8.1f %8.1f   %5.2f   %5.2f-%-5.2f\n", r.name.c_str(), r.theirs_name,
-                quantile(ours_ns, 0.5), quantile(theirs_ns, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
-                quantile(ratios, 0.75));
-    std::fflush(stdout);
+    const double per_round = static_cast<double>(out.passes) * static_cast<double>(r.conversions_per_pass);
+    out.ratios.push_back(ours / theirs);
+    out.ours_ns.push_back(ours / per_round * 1e9);
+    out.theirs_ns.push_back(theirs / per_round * 1e9);
+}
+
+// The rows take their rounds in turn, so that each row samples the same
+// spread of the machine's states over the whole run: a neighbour's load
+// that lasts for seconds, and slows numtext and its counterpart unequally,
+// then weighs alike on every row and in every run.
+void measure(const std::vector<const row*>& rows, const settings& s) {
+    std::vector<samples> taken(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) taken[i].passes = passes_per_round(*rows[i], s.round_seconds);
+    for (int round = 0; round < s.rounds; ++round) {
+        for (std::size_t i = 0; i < rows.size(); ++i) take_round(*rows[i], round, taken[i]);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const samples& t = taken[i];
+        std::printf("%-34s %-12s %8.1f %8.1f   %5.2f   %5.2f-%-5.2f\n", rows[i]->name.c_str(), rows[i]->theirs_name,
+                    quantile(t.ours_ns, 0.5), quantile(t.theirs_ns, 0.5), quantile(t.ratios, 0.5),
+                    quantile(t.ratios, 0.25), quantile(t.ratios, 0.75));
+    }
 }
 
 constexpr numtext::separators english{'.', ','};
@@ -341,9 +369,10 @@ int main(int argc, char** argv) {
                 "ns a conversion, medians\n\n",
                 s.rounds, s.round_seconds * 1e6);
     std::printf("%-34s %-12s %8s %8s   %5s   %s\n", "row", "against", "numtext", "other", "ratio", "quartiles");
+    std::vector<const row*> chosen;
     for (const row& r : rows) {
-        if (!s.filter.empty() && r.name.find(s.filter) == std::string::npos) continue;
-        measure(r, s);
+        if (s.filter.empty() || r.name.find(s.filter) != std::string::npos) chosen.push_back(&r);
     }
+    measure(chosen, s);
     return 0;
 }
