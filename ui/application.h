@@ -5,6 +5,7 @@
 
 #include "runtime/errors.h"
 #include "controls.h"
+#include "dialog.h"
 
 #include <exception>
 #include <memory>
@@ -18,8 +19,6 @@ namespace ui {
 // Exit codes of the process.
 inline constexpr int exit_normal = 0;
 inline constexpr int exit_startup_error = 217;
-
-enum class DialogAnswer { Ok, Cancel };
 
 // The windowing toolkit as the application object uses it.
 class Platform {
@@ -41,12 +40,10 @@ public:
     virtual void quit_event_loop() = 0;
 
     virtual void cancel_mouse_capture() = 0;
-    // Shows the error dialog modally, with every other window disabled, and
-    // gives activation and focus back afterwards. `text` breaks lines with
-    // CR LF. Its parent: the active window, else `main_form`'s window (none
+    // Shows `dialog` modally by the rule of modal_dialog.h, and returns the
+    // answer. Its parent: the active window, else `main_form`'s window (none
     // while it is being created), else the application's.
-    virtual DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
-                                           const Form* main_form) = 0;
+    virtual DialogAnswer show_error_dialog(const DialogDescription& dialog, const Form* main_form) = 0;
 
     // Ends the process at once; never returns.
     [[noreturn]] virtual void end_process(int exit_code) = 0;

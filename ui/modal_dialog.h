@@ -4,6 +4,12 @@
 // window of the program is disabled while it is open; afterwards the
 // window that was active and the control that had the focus get their
 // activation and focus back, as far as they still exist.
+//
+// The parent is left to the dialog: a modal dialog disables its owner
+// itself and enables it again before its own window goes. Were the owner
+// still disabled then, the system would hand the activation to some other
+// window, perhaps another program's, and the program could not take the
+// foreground back afterwards.
 #pragma once
 
 #include "application.h"
@@ -17,7 +23,8 @@ namespace ui {
 //   active_window(), focused_control()   what was active and focused
 //   window_of(const Form&)               a realised form's window, or none
 //   application_window()                 the application's window, or none
-//   disable_all() -> token               every enabled window disabled
+//   disable_all_but(parent) -> token     every enabled window but `parent`
+//                                        disabled
 //   enable_again(token)                  those windows enabled again
 //   exists(handle)                       the window or control is still there
 //   activate(window), focus(control)
@@ -31,7 +38,7 @@ DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& s
     if (!parent && main_form) parent = windows.window_of(*main_form);
     if (!parent) parent = windows.application_window();
 
-    auto disabled = windows.disable_all();
+    auto disabled = windows.disable_all_but(parent);
     // A dialog that cannot be shown must not leave the program's windows
     // disabled: nothing could reach them any more.
     const DialogAnswer answer = [&] {

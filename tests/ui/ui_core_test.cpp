@@ -4,6 +4,7 @@
 #include "runtime/errors.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dialog.h"
 #include "ui/error_text.h"
 #include "ui/form_description.h"
 #include "ui/keyboard.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -82,6 +84,63 @@ TEST(DialogText, HasTheMessageAnEmptyLineAndTheTwoInstructions) {
     EXPECT_EQ(ui::dialog_text(""),
               "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
 }
+
+// The error dialog's description, which every toolkit builds its dialog
+// from: each row reads one of its parts.
+std::string answer_name(ui::DialogAnswer answer) { return answer == ui::DialogAnswer::Ok ? "Ok" : "Cancel"; }
+
+std::string caption_of(const ui::DialogDescription& dialog, ui::DialogAnswer answer) {
+    const std::size_t index = dialog.index_of(answer);
+    return index < dialog.buttons.size() ? dialog.buttons[index].caption : "(no button)";
+}
+
+struct DescriptionRow {
+    const char* name;
+    std::function<std::string(const ui::DialogDescription&)> read;
+    std::string expected;
+};
+
+void PrintTo(const DescriptionRow& row, std::ostream* os) { *os << row.name; }
+
+class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {};
+
+TEST_P(ErrorDialogDescription, NamesEveryPartOfTheDialog) {
+    const ui::DialogDescription dialog = ui::error_dialog("rechner.neu", "Floating point overflow.\r\n\r\nPress");
+    EXPECT_EQ(GetParam().read(dialog), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorDialogDescription,
+    testing::Values(
+        DescriptionRow{"title", [](const ui::DialogDescription& d) { return d.title; }, "rechner.neu"},
+        DescriptionRow{"text_as_given", [](const ui::DialogDescription& d) { return d.text; },
+                       "Floating point overflow.\r\n\r\nPress"},
+        DescriptionRow{"error_icon",
+                       [](const ui::DialogDescription& d) {
+                           return std::string(d.icon == ui::DialogIcon::Error ? "error" : "other");
+                       },
+                       "error"},
+        DescriptionRow{"buttons_in_order",
+                       [](const ui::DialogDescription& d) {
+                           std::string all;
+                           for (const ui::DialogButton& b : d.buttons) all += b.caption + "=" + answer_name(b.answer) + ";";
+                           return all;
+                       },
+                       "&OK=Ok;Cancel=Cancel;"},
+        DescriptionRow{"ok_is_the_default",
+                       [](const ui::DialogDescription& d) { return caption_of(d, d.default_answer); }, "&OK"},
+        DescriptionRow{"escape_answers_cancel",
+                       [](const ui::DialogDescription& d) { return answer_name(d.escape_answer); }, "Cancel"},
+        DescriptionRow{"ok_has_the_first_focus",
+                       [](const ui::DialogDescription& d) { return caption_of(d, d.first_focus); }, "&OK"},
+        DescriptionRow{"an_answer_without_a_button",
+                       [](const ui::DialogDescription& d) {
+                           ui::DialogDescription only_ok = d;
+                           only_ok.buttons.pop_back();
+                           return caption_of(only_ok, ui::DialogAnswer::Cancel);
+                       },
+                       "(no button)"}),
+    row_name);
 
 TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
     const std::string limit_long(ui::dialog_display_limit, 'x');
@@ -244,6 +303,7 @@ class RecordingPlatform : public ui::Platform {
 public:
     std::map<std::string, std::string, std::less<>> resources;
     std::vector<std::pair<std::string, std::string>> dialogs;  // title, text
+    std::vector<ui::DialogDescription> descriptions;
     std::vector<ui::DialogAnswer> answers;                     // consumed in order
     std::vector<const ui::Form*> dialog_main_forms;            // the main form of each dialog
     std::function<void()> while_dialog_open;
@@ -268,9 +328,9 @@ public:
     void run_event_loop() override { ++event_loops; }
     void quit_event_loop() override { ++quits; }
     void cancel_mouse_capture() override { ++captures_cancelled; }
-    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
-                                       const ui::Form* main_form) override {
-        dialogs.emplace_back(title, text);
+    ui::DialogAnswer show_error_dialog(const ui::DialogDescription& dialog, const ui::Form* main_form) override {
+        dialogs.emplace_back(dialog.title, dialog.text);
+        descriptions.push_back(dialog);
         dialog_main_forms.push_back(main_form);
         if (while_dialog_open) while_dialog_open();
         if (answers.empty()) return ui::DialogAnswer::Ok;
@@ -1179,8 +1239,8 @@ struct NumberedWindows {
     int focused_control() const { return focused; }
     int window_of(const ui::Form&) const { return main_window; }
     int application_window() const { return application; }
-    std::string disable_all() {
-        log.push_back("disable");
+    std::string disable_all_but(int parent) {
+        log.push_back("disable all but " + std::to_string(parent));
         return "token";
     }
     void enable_again(const std::string& token) { log.push_back("enable " + token); }
@@ -1217,28 +1277,28 @@ INSTANTIATE_TEST_SUITE_P(
         DialogPlaceRow{"over_the_active_window",
                        {5, 7, 3, 9, {}, {}},
                        true,
-                       {"disable", "show over 5", "enable token", "activate 5", "focus 7"}},
+                       {"disable all but 5", "show over 5", "enable token", "activate 5", "focus 7"}},
         DialogPlaceRow{"over_the_main_window_when_none_is_active",
                        {0, 7, 3, 9, {}, {}},
                        true,
-                       {"disable", "show over 3", "enable token", "focus 7"}},
+                       {"disable all but 3", "show over 3", "enable token", "focus 7"}},
         DialogPlaceRow{"over_the_application_window_before_the_main_window",
                        {0, 0, 3, 9, {}, {}},
                        false,
-                       {"disable", "show over 9", "enable token"}},
+                       {"disable all but 9", "show over 9", "enable token"}},
         DialogPlaceRow{"over_the_application_window_while_the_main_window_is_built",
                        {0, 0, 0, 9, {}, {}},
                        true,
-                       {"disable", "show over 9", "enable token"}},
-        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, 0, {}, {}}, false, {"disable", "show over 0", "enable token"}},
+                       {"disable all but 9", "show over 9", "enable token"}},
+        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, 0, {}, {}}, false, {"disable all but 0", "show over 0", "enable token"}},
         DialogPlaceRow{"nothing_given_back_to_what_has_gone",
                        {5, 7, 3, 9, {5, 7}, {}},
                        true,
-                       {"disable", "show over 5", "enable token"}},
+                       {"disable all but 5", "show over 5", "enable token"}},
         DialogPlaceRow{"the_focus_given_back_where_the_window_has_gone",
                        {5, 7, 3, 9, {5}, {}},
                        true,
-                       {"disable", "show over 5", "enable token", "focus 7"}}),
+                       {"disable all but 5", "show over 5", "enable token", "focus 7"}}),
     row_name);
 
 TEST_F(LayoutRules, ADialogThatCannotBeShownLeavesNoWindowDisabled) {
@@ -1246,7 +1306,7 @@ TEST_F(LayoutRules, ADialogThatCannotBeShownLeavesNoWindowDisabled) {
     EXPECT_THROW(ui::show_modal_dialog(windows, form,
                                        [](int) -> ui::DialogAnswer { throw std::runtime_error("no dialog"); }),
                  std::runtime_error);
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"disable", "enable token"}));
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"disable all but 5", "enable token"}));
 }
 
 }  // namespace

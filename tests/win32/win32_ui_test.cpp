@@ -6,6 +6,7 @@
 // and as a screen reader reads them. The resources of flinear.exe: the form
 // description, the Close button's picture, the icon in six sizes, the
 // manifest and the version.
+#include "ui/dialog.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
@@ -32,12 +33,35 @@ constexpr wchar_t dialog_title[] = L"rechner.neu";
 const std::string dialog_text =
     "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
 
+// The buttons of a dialog in their order, as its window holds them.
+std::vector<HWND> dialog_buttons(HWND dialog) {
+    std::vector<HWND> buttons;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        if (GetClassNameW(child, name, 16) && _wcsicmp(name, L"Button") == 0) buttons.push_back(child);
+    }
+    return buttons;
+}
+
+std::wstring window_text(HWND hwnd) {
+    wchar_t text[512] = {};
+    if (hwnd) GetWindowTextW(hwnd, text, 512);
+    return text;
+}
+
+// The button of `dialog` with `caption`, or none.
+HWND dialog_button(HWND dialog, const wchar_t* caption) {
+    for (HWND button : dialog_buttons(dialog))
+        if (window_text(button) == caption) return button;
+    return nullptr;
+}
+
 // What the timer saw of the dialog, and how it answered.
 struct Seen {
     bool found = false;
-    std::wstring ok_caption;
-    std::wstring cancel_caption;
-    LRESULT default_id = 0;
+    std::vector<std::wstring> captions;
+    std::wstring default_caption;
+    std::wstring focus_caption;
     bool other_window_enabled = true;
     bool own_dialog = false;
 };
@@ -80,12 +104,40 @@ void press_key(HWND dialog, WPARAM key) {
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
 }
 
+void click(HWND dialog, const wchar_t* caption) { PostMessageW(dialog_button(dialog, caption), BM_CLICK, 0, 0); }
+
+// Notes what a dialog shows of its description.
+void look_at(HWND dialog) {
+    seen.found = true;
+    for (HWND button : dialog_buttons(dialog)) seen.captions.push_back(window_text(button));
+    seen.default_caption = window_text(GetDlgItem(dialog, LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0))));
+    seen.focus_caption = window_text(GetFocus());
+    seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
+    seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
+}
+
+// The error dialog's, and one that turns its rules around: a realisation
+// that kept a rule of its own would show the first for the second.
+const ui::DialogDescription error_description = ui::error_dialog("rechner.neu", dialog_text);
+
+ui::DialogDescription cancel_first_description() {
+    ui::DialogDescription turned = ui::error_dialog("rechner.neu", dialog_text);
+    turned.buttons = {{ui::DialogAnswer::Ok, "&Ja"}, {ui::DialogAnswer::Cancel, "&Nein"}};
+    turned.default_answer = ui::DialogAnswer::Cancel;
+    turned.first_focus = ui::DialogAnswer::Cancel;
+    return turned;
+}
+const ui::DialogDescription cancel_first = cancel_first_description();
+
 struct AnswerCase {
     const char* name;
     bool task_dialog;
+    const ui::DialogDescription* description;
     std::function<void(HWND)> answer;
     ui::DialogAnswer expected;
 };
+
+void PrintTo(const AnswerCase& row, std::ostream* os) { *os << row.name; }
 
 class ErrorDialogAnswers : public testing::TestWithParam<AnswerCase> {
 protected:
@@ -99,26 +151,26 @@ protected:
     void TearDown() override { DestroyWindow(other_window); }
 };
 
-TEST_P(ErrorDialogAnswers, GiveTheAnswerAndEnableTheWindowsAgain) {
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAgain) {
     const AnswerCase& c = GetParam();
+    const ui::DialogDescription& description = *c.description;
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(!c.task_dialog);
     await_dialog(dialog_title, [&c](HWND dialog) {
-        seen.found = true;
-        seen.ok_caption = item_text(dialog, 1);
-        seen.cancel_caption = item_text(dialog, 2);
-        seen.default_id = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
-        seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
-        seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
+        look_at(dialog);
         c.answer(dialog);
     });
-    const ui::DialogAnswer got = platform.show_error_dialog("rechner.neu", dialog_text, nullptr);
+    const ui::DialogAnswer got = platform.show_error_dialog(description, nullptr);
     ASSERT_TRUE(seen.found) << "no dialog titled rechner.neu appeared";
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(seen.own_dialog, !c.task_dialog) << "the other kind of dialog was shown";
-    EXPECT_EQ(seen.ok_caption, L"&OK");
-    EXPECT_EQ(seen.cancel_caption, L"Cancel");
-    EXPECT_EQ(seen.default_id, 1);
+    std::vector<std::wstring> captions;
+    for (const ui::DialogButton& button : description.buttons) captions.push_back(wide(button.caption));
+    EXPECT_EQ(seen.captions, captions);
+    EXPECT_EQ(seen.default_caption, wide(description.buttons[description.index_of(description.default_answer)].caption));
+    EXPECT_EQ(seen.focus_caption, wide(description.buttons[description.index_of(description.first_focus)].caption));
     EXPECT_FALSE(seen.other_window_enabled) << "the program's windows stay enabled while the dialog is open";
     EXPECT_TRUE(IsWindowEnabled(other_window));
     EXPECT_EQ(GetActiveWindow(), other_window) << "the activation is not given back";
@@ -127,18 +179,30 @@ TEST_P(ErrorDialogAnswers, GiveTheAnswerAndEnableTheWindowsAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorDialogAnswers,
     testing::Values(
-        AnswerCase{"fallback_enter", false, [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok},
-        AnswerCase{"fallback_escape", false, [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_cancel_button", false,
-                   [](HWND d) { PostMessageW(GetDlgItem(d, 2), BM_CLICK, 0, 0); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_ok_button", false, [](HWND d) { PostMessageW(GetDlgItem(d, 1), BM_CLICK, 0, 0); },
+        AnswerCase{"fallback_enter", false, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
                    ui::DialogAnswer::Ok},
-        AnswerCase{"fallback_close_box", false, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); },
+        AnswerCase{"fallback_escape", false, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
                    ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_enter", true, [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok},
-        AnswerCase{"task_dialog_escape", true, [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_close_box", true, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); },
-                   ui::DialogAnswer::Cancel}),
+        AnswerCase{"fallback_cancel_button", false, &error_description, [](HWND d) { click(d, L"Cancel"); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"fallback_ok_button", false, &error_description, [](HWND d) { click(d, L"&OK"); },
+                   ui::DialogAnswer::Ok},
+        AnswerCase{"fallback_close_box", false, &error_description,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
+        AnswerCase{"fallback_turned_enter", false, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"fallback_turned_yes", false, &cancel_first, [](HWND d) { click(d, L"&Ja"); },
+                   ui::DialogAnswer::Ok},
+        AnswerCase{"task_dialog_enter", true, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Ok},
+        AnswerCase{"task_dialog_escape", true, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"task_dialog_close_box", true, &error_description,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
+        AnswerCase{"task_dialog_turned_enter", true, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"task_dialog_turned_yes", true, &cancel_first, [](HWND d) { click(d, L"&Ja"); },
+                   ui::DialogAnswer::Ok}),
     [](const testing::TestParamInfo<AnswerCase>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------------ the resources
@@ -388,7 +452,7 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     await_dialog(L"win32_ui_tests", [](HWND dialog) {
         report_seen = true;
         reported_text = item_text(dialog, own_dialog_text_id);
-        PostMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+        click(dialog, L"&OK");
     });
     flinear::Tflinear* form = nullptr;
     // The error trap of an event's dispatch: the dialog, which disables
