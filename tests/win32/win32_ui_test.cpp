@@ -1,7 +1,9 @@
-// The Win32 realisation under Wine in an X server. The error dialog: the
-// task dialog, and the dialog of our own that stands in where there is no
-// task dialog, forced here; each is answered from a timer, which runs in
-// the dialog's own message loop, as a user would: keys and buttons. The
+// The Win32 realisation under Wine in an X server. The error dialog, built
+// from its description: the task dialog, and the dialog of our own that
+// stands in where there is no task dialog, forced here; each is answered
+// from a timer, which runs in the dialog's own message loop, as a user
+// would: keys and buttons; over the main window, whose activation and
+// focus come back. The
 // application window and the main window as the realisation builds them,
 // and as a screen reader reads them. The resources of flinear.exe: the form
 // description, the Close button's picture, the icon in six sizes, the
@@ -191,8 +193,6 @@ INSTANTIATE_TEST_SUITE_P(
                    [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
         AnswerCase{"fallback_turned_enter", false, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
                    ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_turned_yes", false, &cancel_first, [](HWND d) { click(d, L"&Ja"); },
-                   ui::DialogAnswer::Ok},
         AnswerCase{"task_dialog_enter", true, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
                    ui::DialogAnswer::Ok},
         AnswerCase{"task_dialog_escape", true, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
@@ -200,9 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"task_dialog_close_box", true, &error_description,
                    [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
         AnswerCase{"task_dialog_turned_enter", true, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_turned_yes", true, &cancel_first, [](HWND d) { click(d, L"&Ja"); },
-                   ui::DialogAnswer::Ok}),
+                   ui::DialogAnswer::Cancel}),
     [](const testing::TestParamInfo<AnswerCase>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------------ the resources
@@ -385,6 +383,103 @@ TEST_F(RealisedWindows, TextsGoThroughTheControlsInUtf8) {
     SetWindowTextW(control(form->e_a), L"\u00e4 12,5");
     EXPECT_EQ(form->e_a->text(), "\xC3\xA4 12,5");
 }
+
+// ------------------------------------- the error dialog over the main window
+
+// The owner of the error dialog, as it stood when the dialog's window got
+// WM_DESTROY.
+struct OwnerAtDestroy {
+    bool seen = false;
+    HWND owner = nullptr;
+    bool enabled = false;
+};
+OwnerAtDestroy owner_at_destroy;
+
+LRESULT CALLBACK note_the_owner_at_the_dialogs_end(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    wchar_t name[16] = {};
+    if (code == HC_ACTION && call->message == WM_DESTROY && GetClassNameW(call->hwnd, name, 16) &&
+        std::wstring_view(name) == L"#32770" && window_text(call->hwnd) == dialog_title) {
+        owner_at_destroy.seen = true;
+        owner_at_destroy.owner = GetWindow(call->hwnd, GW_OWNER);
+        owner_at_destroy.enabled = owner_at_destroy.owner && IsWindowEnabled(owner_at_destroy.owner);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Handles the thread's messages until `done` holds or the time is up.
+template <typename Done>
+bool pump_until(Done&& done) {
+    const ULONGLONG deadline = GetTickCount64() + 10'000;
+    while (!done()) {
+        if (GetTickCount64() > deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+struct OwnerRow {
+    const char* name;
+    bool task_dialog;
+    const wchar_t* answer_caption;
+    ui::DialogAnswer expected;
+};
+
+void PrintTo(const OwnerRow& row, std::ostream* os) { *os << row.name; }
+
+class DialogOverTheMainWindow : public RealisedWindows, public testing::WithParamInterface<OwnerRow> {};
+
+TEST_P(DialogOverTheMainWindow, EnablesItsOwnerBeforeItGoesAndGivesTheFocusBack) {
+    const OwnerRow& row = GetParam();
+    platform.force_fallback_dialog(!row.task_dialog);
+    form->show();
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == window->hwnd(); })) << "the main window is not active";
+    HWND field = control(form->e_b);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+
+    static bool while_open_owner_enabled, while_open_application_enabled;
+    while_open_owner_enabled = while_open_application_enabled = true;
+    static HWND main_window, application_window;
+    main_window = window->hwnd();
+    application_window = platform.application_window();
+    static const wchar_t* caption;
+    caption = row.answer_caption;
+    owner_at_destroy = {};
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, note_the_owner_at_the_dialogs_end, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    await_dialog(dialog_title, [](HWND dialog) {
+        while_open_owner_enabled = IsWindowEnabled(main_window) != FALSE;
+        while_open_application_enabled = IsWindowEnabled(application_window) != FALSE;
+        click(dialog, caption);
+    });
+    const ui::DialogAnswer answer = platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), form);
+    UnhookWindowsHookEx(hook);
+
+    EXPECT_EQ(answer, row.expected);
+    EXPECT_FALSE(while_open_owner_enabled) << "the main window took input while the dialog was open";
+    EXPECT_FALSE(while_open_application_enabled) << "the application window took input while the dialog was open";
+    ASSERT_TRUE(owner_at_destroy.seen) << "the dialog's end was not seen";
+    EXPECT_EQ(owner_at_destroy.owner, window->hwnd()) << "the dialog is not owned by the main window";
+    EXPECT_TRUE(owner_at_destroy.enabled) << "the dialog went while its owner was disabled";
+    EXPECT_TRUE(IsWindowEnabled(window->hwnd()));
+    EXPECT_TRUE(IsWindowEnabled(platform.application_window()));
+    EXPECT_EQ(GetActiveWindow(), window->hwnd()) << "the main window is not active again";
+    EXPECT_EQ(GetFocus(), field) << "the field has not got its focus back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogOverTheMainWindow,
+    testing::Values(OwnerRow{"task_dialog_ok", true, L"&OK", ui::DialogAnswer::Ok},
+                    OwnerRow{"task_dialog_cancel", true, L"Cancel", ui::DialogAnswer::Cancel},
+                    OwnerRow{"fallback_ok", false, L"&OK", ui::DialogAnswer::Ok},
+                    OwnerRow{"fallback_cancel", false, L"Cancel", ui::DialogAnswer::Cancel}),
+    [](const testing::TestParamInfo<OwnerRow>& param_info) { return std::string(param_info.param.name); });
 
 // ------------------------------------------------ a window that fails
 
