@@ -56,7 +56,7 @@ struct ProcessState {
 };
 ProcessState& process_state() noexcept;
 
-class Application {
+class Application final : public FormOwner {
 public:
     explicit Application(Platform& platform);
     ~Application();
@@ -81,7 +81,7 @@ public:
     // Shows the main window and runs the event loop until termination.
     void run();
     // Asks the event loop to end after the event in progress.
-    void terminate();
+    void terminate() override;
 
     // The error trap of an event's dispatch: runs `action`; whatever
     // escapes it is reported.
@@ -90,13 +90,13 @@ public:
     // Nothing escapes these but what a platform's end_process throws in
     // place of ending the process.
     void report(const flinear::Error& error);
-    void report_current_exception();
+    void report_current_exception() override;
 
     // The last-resort handler of start-up, for the exception in flight.
     void last_resort_current_exception();
 
     std::string title() const;
-    Form* main_form() const noexcept { return main_form_; }
+    Form* main_form() const noexcept override { return main_form_; }
 
     bool terminated() const noexcept { return terminated_; }
     bool initialized() const noexcept { return initialized_; }

@@ -632,6 +632,32 @@ TEST_F(FormLoading, TheShippedDescriptionGivesEveryStoredValue) {
     EXPECT_EQ(chain, expected);
 }
 
+// The labels that a screen reader reads each control with: the one that
+// stands for it, and the one it names itself.
+TEST_F(FormLoading, EveryFieldIsReadWithItsLabels) {
+    platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+    ui::Application app(platform);
+    flinear::Tflinear* form = nullptr;
+    app.create_form(form);
+    ASSERT_NE(form, nullptr);
+    const auto names = [](const auto& controls) {
+        std::vector<std::string> found;
+        for (const auto* each : controls) found.push_back(each->name());
+        return found;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_a)), Names{"Label2"});
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_b)), Names{"Label2"});
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_ergebnis)), Names{"Label3"});
+    EXPECT_EQ(names(ui::labels_of(*form, *form->b_berechnen)), Names{});
+    EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label1)), Names{});
+    EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label2)), (Names{"e_a", "e_b"}));
+    EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label3)), Names{"e_ergebnis"});
+    // A label that both stands for a control and is named by it counts once.
+    form->e_a->labelled_by = form->Label2;
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_a)), Names{"Label2"});
+}
+
 TEST_F(FormLoading, MissingDescriptionNamesTheClass) {
     ui::Application app(platform);
     flinear::Tflinear* instance = nullptr;
@@ -653,7 +679,7 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
     EXPECT_EQ(load_error(replaced(shipped, "form flinear: Tflinear", "form flinear: TOther")),
               "Form resource TFLINEAR, line 4: the form is of class TOther, not Tflinear");
     EXPECT_EQ(load_error(replaced(shipped, "OnClick = b_berechnenClick", "OnClick = rechnen")),
-              "Form resource TFLINEAR, line 97: method rechnen not found in class Tflinear");
+              "Form resource TFLINEAR, line 98: method rechnen not found in class Tflinear");
     EXPECT_EQ(load_error(replaced(replaced(shipped, "label Label3", "button Label3"), "FocusControl = e_ergebnis", "")),
               "Form resource TFLINEAR, line 39: the field Label3 of Tflinear is not a button");
     EXPECT_EQ(load_error(replaced(shipped, "edit e_a", "label e_a")),
@@ -676,9 +702,15 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
     EXPECT_EQ(load_error(replaced(shipped, "AutoSize = false", "AutoSize = no")),
               "Form resource TFLINEAR, line 22: AutoSize must be true or false");
     EXPECT_EQ(load_error(replaced(shipped, "Kind = bkClose", "Kind = bkHelp")),
-              "Form resource TFLINEAR, line 109: unknown button kind bkHelp");
+              "Form resource TFLINEAR, line 110: unknown button kind bkHelp");
     EXPECT_EQ(load_error(replaced(shipped, "ModalResult = mrClose", "ModalResult = mrMaybe")),
-              "Form resource TFLINEAR, line 111: unknown modal result mrMaybe");
+              "Form resource TFLINEAR, line 112: unknown modal result mrMaybe");
+    EXPECT_EQ(load_error(replaced(shipped, "LabelledBy = Label2", "LabelledBy = Label9")),
+              "Form resource TFLINEAR, line 74: no label Label9 for e_b");
+    EXPECT_EQ(load_error(replaced(shipped, "LabelledBy = Label2", "LabelledBy = e_a")),
+              "Form resource TFLINEAR, line 74: no label e_a for e_b");
+    EXPECT_EQ(load_error(replaced(shipped, "LabelledBy = Label2", "LabelledBy = \"Label2\"")),
+              "Form resource TFLINEAR, line 74: LabelledBy must be an identifier");
     EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = e_c")),
               "Form resource TFLINEAR, line 37: no control e_c for Label2");
     EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = Label1")),
@@ -1028,11 +1060,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"typed_other_character", "e_a", KeyPhase::Typed, Key::Other, 0, plain, KeyAction::PassOn, ""}),
     row_name);
 
-// What the window is asked to do for a decision, logged.
+// What the window is asked to do for a decision, logged. Where it stands
+// for a toolkit, it tells the rules of each focus it gives, as a toolkit
+// that cannot tell how: as entered by the keyboard.
 class LoggingTarget : public ui::InputTarget {
 public:
     std::vector<std::string> log;
-    void focus(ui::Control& control) override { log.push_back("focus " + control.name()); }
+    ui::WindowInput* toolkit_of = nullptr;
+    void focus(ui::Control& control, ui::FocusEntry entry) override {
+        switch (entry) {
+        case ui::FocusEntry::Keyboard: log.push_back("focus " + control.name()); break;
+        case ui::FocusEntry::Mouse: log.push_back("focus " + control.name() + " by mouse"); break;
+        case ui::FocusEntry::Restore: log.push_back("give " + control.name() + " its focus back"); break;
+        }
+        if (toolkit_of) toolkit_of->focus_entered(control, ui::FocusEntry::Keyboard, *this);
+    }
     void select_all(ui::Control& field) override { log.push_back("select all of " + field.name()); }
     void show_cues(KeyboardCues cues) override {
         log.push_back(cues == KeyboardCues::Focus ? "show focus cues" : "show accelerator cues");
@@ -1149,8 +1191,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Selecting a field's text on entry: each step and whether the whole text
 // is to be selected right then.
-enum class FieldStep { KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, PressLeft, PressOther, ReleaseLeft,
-                       ReleaseOther };
+enum class FieldStep { KeyboardEntry, MouseEntry, RestoredEntry, LeaveToControl, LeaveWindow, PressLeft, PressOther,
+                       ReleaseLeft, ReleaseOther };
 
 struct SelectionStep {
     const char* control;
@@ -1169,19 +1211,22 @@ TEST_P(EntrySelection, SelectsOnceOnEntryAndThenLeavesTheCaretToTheClicks) {
     ui::WindowInput input(*form);
     const std::vector<SelectionStep>& steps = GetParam().steps;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const ui::Control& which = control(steps[i].control);
-        bool selects = false;
+        ui::Control& which = control(steps[i].control);
+        LoggingTarget target;
         switch (steps[i].step) {
-        case FieldStep::KeyboardEntry: selects = input.focus_entered(which, ui::FocusEntry::Keyboard); break;
-        case FieldStep::MouseEntry: selects = input.focus_entered(which, ui::FocusEntry::Mouse); break;
+        case FieldStep::KeyboardEntry: input.focus_entered(which, ui::FocusEntry::Keyboard, target); break;
+        case FieldStep::MouseEntry: input.focus_entered(which, ui::FocusEntry::Mouse, target); break;
+        case FieldStep::RestoredEntry: input.focus_entered(which, ui::FocusEntry::Restore, target); break;
         case FieldStep::LeaveToControl: input.focus_left(which, ui::FocusExit::ToAnotherControl); break;
         case FieldStep::LeaveWindow: input.focus_left(which, ui::FocusExit::AwayFromWindow); break;
-        case FieldStep::PressLeft: selects = input.mouse_pressed(which, ui::MouseButton::Left); break;
-        case FieldStep::PressOther: selects = input.mouse_pressed(which, ui::MouseButton::Other); break;
-        case FieldStep::ReleaseLeft: selects = input.mouse_released(which, ui::MouseButton::Left); break;
-        case FieldStep::ReleaseOther: selects = input.mouse_released(which, ui::MouseButton::Other); break;
+        case FieldStep::PressLeft: input.mouse_pressed(which, ui::MouseButton::Left, target); break;
+        case FieldStep::PressOther: input.mouse_pressed(which, ui::MouseButton::Other, target); break;
+        case FieldStep::ReleaseLeft: input.mouse_released(which, ui::MouseButton::Left, target); break;
+        case FieldStep::ReleaseOther: input.mouse_released(which, ui::MouseButton::Other, target); break;
         }
-        EXPECT_EQ(selects, steps[i].selects) << "step " << i << " on " << steps[i].control;
+        const std::vector<std::string> selected{"select all of " + which.name()};
+        EXPECT_EQ(target.log, steps[i].selects ? selected : std::vector<std::string>{})
+            << "step " << i << " on " << steps[i].control;
     }
 }
 
@@ -1203,7 +1248,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {"e_a", FS::ReleaseOther, false}, {"e_a", FS::ReleaseLeft, true}}},
         SelectionRow{"the_focus_given_back_is_no_new_entry",
                      {{"e_ergebnis", FS::KeyboardEntry, true}, {"e_ergebnis", FS::LeaveWindow, false},
-                      {"e_ergebnis", FS::KeyboardEntry, false}}},
+                      {"e_ergebnis", FS::RestoredEntry, false}}},
+        SelectionRow{"a_field_given_back_its_focus_by_the_toolkit_selects_nothing",
+                     {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveToControl, false},
+                      {"e_b", FS::RestoredEntry, false}, {"e_b", FS::PressLeft, false},
+                      {"e_b", FS::ReleaseLeft, false}}},
+        SelectionRow{"a_click_awaited_across_the_dialog",
+                     {{"e_a", FS::MouseEntry, false}, {"e_a", FS::LeaveWindow, false},
+                      {"e_a", FS::RestoredEntry, false}, {"e_a", FS::PressLeft, false},
+                      {"e_a", FS::ReleaseLeft, true}}},
+        SelectionRow{"the_same_field_entered_again_by_the_keyboard_selects",
+                     {{"e_ergebnis", FS::KeyboardEntry, true}, {"e_ergebnis", FS::LeaveWindow, false},
+                      {"e_ergebnis", FS::KeyboardEntry, true}}},
         SelectionRow{"leaving_for_another_control_ends_the_entry",
                      {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveToControl, false},
                       {"b_berechnen", FS::KeyboardEntry, false}, {"b_berechnen", FS::LeaveToControl, false},
@@ -1223,20 +1279,92 @@ INSTANTIATE_TEST_SUITE_P(
                       {"e_a", FS::PressLeft, false}, {"e_a", FS::ReleaseLeft, true}}}),
     row_name);
 
+// The focus that the window's rules remember and give back when the
+// window is activated, with the rules standing in for the toolkit: each
+// step and what the window is asked to do.
+enum class MemoryStep { Activate, KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, Tab };
+
+struct MemoryStepRow {
+    MemoryStep step;
+    const char* control;  // "" for none
+    std::vector<std::string> done;
+};
+
+struct FocusMemoryRow {
+    const char* name;
+    std::vector<MemoryStepRow> steps;
+    int e_b_tab_order = 1;
+};
+
+void PrintTo(const FocusMemoryRow& row, std::ostream* os) { *os << row.name; }
+
+class FocusMemory : public LayoutRules, public testing::WithParamInterface<FocusMemoryRow> {};
+
+TEST_P(FocusMemory, GivesTheFocusBackAsItWasOrFirstToTheFirstControl) {
+    form->e_b->tab_order = GetParam().e_b_tab_order;
+    ui::WindowInput input(*form);
+    const std::vector<MemoryStepRow>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const MemoryStepRow& row = steps[i];
+        LoggingTarget toolkit;
+        toolkit.toolkit_of = &input;
+        ui::Control* which = focus_of(row.control);
+        switch (row.step) {
+        case MemoryStep::Activate: input.window_activated(toolkit); break;
+        case MemoryStep::KeyboardEntry: input.focus_entered(*which, ui::FocusEntry::Keyboard, toolkit); break;
+        case MemoryStep::MouseEntry: input.focus_entered(*which, ui::FocusEntry::Mouse, toolkit); break;
+        case MemoryStep::LeaveToControl: input.focus_left(*which, ui::FocusExit::ToAnotherControl); break;
+        case MemoryStep::LeaveWindow: input.focus_left(*which, ui::FocusExit::AwayFromWindow); break;
+        case MemoryStep::Tab: input.apply({.key = Key::Tab, .character = '\t', .modifiers = {}}, which, toolkit); break;
+        }
+        EXPECT_EQ(toolkit.log, row.done) << "step " << i;
+    }
+}
+
+constexpr MemoryStep activate = MemoryStep::Activate;
+constexpr MemoryStep leave_window = MemoryStep::LeaveWindow;
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, FocusMemory,
+    testing::Values(
+        FocusMemoryRow{"first_activation_enters_the_first_control",
+                       {{activate, "", {"focus e_a", "select all of e_a"}}}},
+        FocusMemoryRow{"a_field_gets_its_focus_back_without_a_new_selection",
+                       {{activate, "", {"focus e_a", "select all of e_a"}},
+                        {MemoryStep::Tab, "e_a", {"show focus cues", "focus e_b", "select all of e_b"}},
+                        {MemoryStep::LeaveToControl, "e_a", {}},
+                        {leave_window, "e_b", {}},
+                        {activate, "", {"give e_b its focus back"}}}},
+        FocusMemoryRow{"a_clicked_button_gets_its_focus_back",
+                       {{MemoryStep::MouseEntry, "b_berechnen", {}},
+                        {leave_window, "b_berechnen", {}},
+                        {activate, "", {"give b_berechnen its focus back"}}}},
+        FocusMemoryRow{"activated_twice_without_leaving",
+                       {{MemoryStep::KeyboardEntry, "e_ergebnis", {"select all of e_ergebnis"}},
+                        {activate, "", {"give e_ergebnis its focus back"}},
+                        {activate, "", {"give e_ergebnis its focus back"}}}},
+        FocusMemoryRow{"the_focus_that_left_for_another_control_is_no_memory",
+                       {{MemoryStep::KeyboardEntry, "e_b", {"select all of e_b"}},
+                        {MemoryStep::LeaveToControl, "e_b", {}},
+                        {activate, "", {"focus e_a", "select all of e_a"}}}},
+        FocusMemoryRow{"a_control_that_takes_the_focus_no_more_is_not_given_it",
+                       {{MemoryStep::KeyboardEntry, "e_b", {"select all of e_b"}}, {leave_window, "e_b", {}},
+                        {activate, "", {"focus e_a", "select all of e_a"}}},
+                       -1}),
+    row_name);
+
 // ------------------------------------------------- the error dialog's place
 
 // The toolkit's windows as numbers, 0 for none; what is done to them is
 // logged.
 struct NumberedWindows {
     int active = 0;
-    int focused = 0;
     int main_window = 0;  // 0: the main form is not realised
     int application = 0;
     std::vector<int> gone_while_open;
     std::vector<std::string> log;
 
     int active_window() const { return active; }
-    int focused_control() const { return focused; }
     int window_of(const ui::Form&) const { return main_window; }
     int application_window() const { return application; }
     std::string disable_all_but(int parent) {
@@ -1248,7 +1376,6 @@ struct NumberedWindows {
         return std::find(gone_while_open.begin(), gone_while_open.end(), handle) == gone_while_open.end();
     }
     void activate(int window) { log.push_back("activate " + std::to_string(window)); }
-    void focus(int control) { log.push_back("focus " + std::to_string(control)); }
 };
 
 struct DialogPlaceRow {
@@ -1275,34 +1402,34 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DialogPlace,
     testing::Values(
         DialogPlaceRow{"over_the_active_window",
-                       {5, 7, 3, 9, {}, {}},
+                       {5, 3, 9, {}, {}},
                        true,
-                       {"disable all but 5", "show over 5", "enable token", "activate 5", "focus 7"}},
+                       {"disable all but 5", "show over 5", "enable token", "activate 5"}},
         DialogPlaceRow{"over_the_main_window_when_none_is_active",
-                       {0, 7, 3, 9, {}, {}},
+                       {0, 3, 9, {}, {}},
                        true,
-                       {"disable all but 3", "show over 3", "enable token", "focus 7"}},
+                       {"disable all but 3", "show over 3", "enable token"}},
         DialogPlaceRow{"over_the_application_window_before_the_main_window",
-                       {0, 0, 3, 9, {}, {}},
+                       {0, 3, 9, {}, {}},
                        false,
                        {"disable all but 9", "show over 9", "enable token"}},
         DialogPlaceRow{"over_the_application_window_while_the_main_window_is_built",
-                       {0, 0, 0, 9, {}, {}},
+                       {0, 0, 9, {}, {}},
                        true,
                        {"disable all but 9", "show over 9", "enable token"}},
-        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, 0, {}, {}}, false, {"disable all but 0", "show over 0", "enable token"}},
+        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, {}, {}}, false, {"disable all but 0", "show over 0", "enable token"}},
         DialogPlaceRow{"nothing_given_back_to_what_has_gone",
-                       {5, 7, 3, 9, {5, 7}, {}},
+                       {5, 3, 9, {5}, {}},
                        true,
                        {"disable all but 5", "show over 5", "enable token"}},
-        DialogPlaceRow{"the_focus_given_back_where_the_window_has_gone",
-                       {5, 7, 3, 9, {5}, {}},
+        DialogPlaceRow{"the_active_application_window_is_activated_again",
+                       {9, 3, 9, {}, {}},
                        true,
-                       {"disable all but 5", "show over 5", "enable token", "focus 7"}}),
+                       {"disable all but 9", "show over 9", "enable token", "activate 9"}}),
     row_name);
 
 TEST_F(LayoutRules, ADialogThatCannotBeShownLeavesNoWindowDisabled) {
-    NumberedWindows windows{5, 7, 3, 9, {}, {}};
+    NumberedWindows windows{5, 3, 9, {}, {}};
     EXPECT_THROW(ui::show_modal_dialog(windows, form,
                                        [](int) -> ui::DialogAnswer { throw std::runtime_error("no dialog"); }),
                  std::runtime_error);

@@ -126,7 +126,6 @@ namespace {
 // sees them on Qt.
 struct QtWindows {
     static QPointer<QWidget> active_window() { return QApplication::activeWindow(); }
-    static QPointer<QWidget> focused_control() { return QApplication::focusWidget(); }
     static QWidget* window_of(const ui::Form& form) { return QtPlatform::window(form); }
     // Qt has no window of the application's own: the dialog then stands
     // alone.
@@ -138,8 +137,6 @@ struct QtWindows {
     static void enable_again(NoneDisabled) {}
     static bool exists(const QPointer<QWidget>& widget) { return !widget.isNull(); }
     static void activate(const QPointer<QWidget>& window) { window->activateWindow(); }
-    // The focus comes back with the window's activation: no new entry.
-    static void focus(const QPointer<QWidget>& control) { control->setFocus(Qt::ActiveWindowFocusReason); }
 };
 
 }  // namespace

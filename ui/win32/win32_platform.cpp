@@ -30,7 +30,6 @@ struct Win32Windows {
     HWND application;
 
     static HWND active_window() noexcept { return GetActiveWindow(); }
-    static HWND focused_control() noexcept { return GetFocus(); }
     static HWND window_of(const ui::Form& form) noexcept {
         const auto* window = dynamic_cast<const FormWindow*>(form.peer());
         return window ? window->hwnd() : nullptr;
@@ -69,7 +68,6 @@ struct Win32Windows {
     }
     static bool exists(HWND hwnd) noexcept { return IsWindow(hwnd) != FALSE; }
     static void activate(HWND window) noexcept { SetActiveWindow(window); }
-    static void focus(HWND control) noexcept { SetFocus(control); }
 };
 
 }  // namespace
