@@ -317,6 +317,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), control("e_a"));
     }
 
+    // Qt hands a key that a control did not accept on to the window; the
+    // rules decided it already, on the control, and do not decide it again.
+    void a_key_passed_on_to_the_window_is_not_decided_again() {
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        tab_to("b_berechnen");
+        QTest::keyClick(window(), Qt::Key_Return);
+        QCOMPARE(result(), QStringLiteral("0"));
+    }
+
     // The window gets the activation back after another window had it:
     // the focus comes back to the field as it was, its caret where it was.
     void the_focus_comes_back_with_the_activation_without_a_new_selection() {

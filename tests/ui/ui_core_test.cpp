@@ -1267,7 +1267,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionRow{"leaving_by_mouse_before_the_release",
                      {{"e_a", FS::MouseEntry, false}, {"e_a", FS::PressLeft, false}, {"e_a", FS::LeaveToControl, false},
                       {"e_a", FS::ReleaseLeft, false}}},
-        SelectionRow{"the_focus_given_back_to_another_field_enters_it",
+        SelectionRow{"another_field_entered_by_the_keyboard_after_the_dialog_selects",
                      {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveWindow, false},
                       {"e_b", FS::KeyboardEntry, true}, {"e_b", FS::LeaveToControl, false},
                       {"e_a", FS::KeyboardEntry, true}}},

@@ -481,6 +481,29 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerRow{"fallback_cancel", false, L"Cancel", ui::DialogAnswer::Cancel}),
     [](const testing::TestParamInfo<OwnerRow>& param_info) { return std::string(param_info.param.name); });
 
+// ------------------------------------------------------ focus
+
+// Whether a control takes the focus, by Tab or by a click, is the
+// component layer's one answer, as on every toolkit.
+TEST_F(RealisedWindows, ControlsTakeTheFocusAsTheComponentLayerSays) {
+    for (const auto& each : form->controls()) {
+        const bool tab_stop = (GetWindowLongPtrW(control(each.get()), GWL_STYLE) & WS_TABSTOP) != 0;
+        EXPECT_EQ(tab_stop, each->takes_focus()) << each->name();
+    }
+    form->show();
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == window->hwnd(); })) << "the main window is not active";
+    SetFocus(control(form->e_a));
+    ASSERT_EQ(GetFocus(), control(form->e_a));
+    // What a click into a field does; without a place in the tab order
+    // the field takes no focus.
+    form->e_ergebnis->tab_order = -1;
+    SetFocus(control(form->e_ergebnis));
+    EXPECT_EQ(GetFocus(), control(form->e_a));
+    form->e_ergebnis->tab_order = 2;
+    SetFocus(control(form->e_ergebnis));
+    EXPECT_EQ(GetFocus(), control(form->e_ergebnis));
+}
+
 // ------------------------------------------------ a window that fails
 
 // The button "Berechnen" of a window of ours cannot be created, as if the
