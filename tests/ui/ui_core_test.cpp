@@ -357,6 +357,14 @@ TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
     EXPECT_EQ(platform.dialogs[0].second,
               "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
               "Press Cancel to kill the program.");
+    // The rest of the dialog is the error dialog's description.
+    const ui::DialogDescription expected = ui::error_dialog("rechner.neu", platform.dialogs[0].second);
+    ASSERT_EQ(platform.descriptions.size(), 1u);
+    ASSERT_EQ(platform.descriptions[0].buttons.size(), expected.buttons.size());
+    for (std::size_t i = 0; i < expected.buttons.size(); ++i)
+        EXPECT_EQ(platform.descriptions[0].buttons[i].caption, expected.buttons[i].caption);
+    EXPECT_EQ(platform.descriptions[0].default_answer, expected.default_answer);
+    EXPECT_EQ(platform.descriptions[0].escape_answer, expected.escape_answer);
     EXPECT_EQ(platform.captures_cancelled, 1);
     EXPECT_FALSE(app.reporting());
     EXPECT_FALSE(app.no_more_messages());
