@@ -106,7 +106,8 @@ void Application::show_error_dialog(std::string_view message) {
     if (no_more_messages_) return;
     const std::string shown = dialog_message(message);
     if (terminated_ || !initialized_) return;
-    if (platform_.show_error_dialog(title(), elided_for_display(dialog_text(shown)), main_form_) == DialogAnswer::Ok) return;
+    const DialogDescription dialog = error_dialog(title(), elided_for_display(dialog_text(shown)));
+    if (platform_.show_error_dialog(dialog, main_form_) == DialogAnswer::Ok) return;
     no_more_messages_ = true;
     process_state().halting = true;
     platform_.end_process(exit_normal);

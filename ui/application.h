@@ -5,6 +5,7 @@
 
 #include "runtime/errors.h"
 #include "controls.h"
+#include "dialog.h"
 
 #include <exception>
 #include <memory>
@@ -18,8 +19,6 @@ namespace ui {
 // Exit codes of the process.
 inline constexpr int exit_normal = 0;
 inline constexpr int exit_startup_error = 217;
-
-enum class DialogAnswer { Ok, Cancel };
 
 // The windowing toolkit as the application object uses it.
 class Platform {
@@ -41,12 +40,10 @@ public:
     virtual void quit_event_loop() = 0;
 
     virtual void cancel_mouse_capture() = 0;
-    // Shows the error dialog modally, with every other window disabled, and
-    // gives activation and focus back afterwards. `text` breaks lines with
-    // CR LF. Its parent: the active window, else `main_form`'s window (none
+    // Shows `dialog` modally by the rule of modal_dialog.h, and returns the
+    // answer. Its parent: the active window, else `main_form`'s window (none
     // while it is being created), else the application's.
-    virtual DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
-                                           const Form* main_form) = 0;
+    virtual DialogAnswer show_error_dialog(const DialogDescription& dialog, const Form* main_form) = 0;
 
     // Ends the process at once; never returns.
     [[noreturn]] virtual void end_process(int exit_code) = 0;
@@ -59,7 +56,7 @@ struct ProcessState {
 };
 ProcessState& process_state() noexcept;
 
-class Application {
+class Application final : public FormOwner {
 public:
     explicit Application(Platform& platform);
     ~Application();
@@ -84,7 +81,7 @@ public:
     // Shows the main window and runs the event loop until termination.
     void run();
     // Asks the event loop to end after the event in progress.
-    void terminate();
+    void terminate() override;
 
     // The error trap of an event's dispatch: runs `action`; whatever
     // escapes it is reported.
@@ -93,13 +90,13 @@ public:
     // Nothing escapes these but what a platform's end_process throws in
     // place of ending the process.
     void report(const flinear::Error& error);
-    void report_current_exception();
+    void report_current_exception() override;
 
     // The last-resort handler of start-up, for the exception in flight.
     void last_resort_current_exception();
 
     std::string title() const;
-    Form* main_form() const noexcept { return main_form_; }
+    Form* main_form() const noexcept override { return main_form_; }
 
     bool terminated() const noexcept { return terminated_; }
     bool initialized() const noexcept { return initialized_; }

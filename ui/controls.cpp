@@ -1,7 +1,6 @@
 #include "controls.h"
 
 #include "runtime/errors.h"
-#include "application.h"
 #include "form_description.h"
 
 #include <algorithm>
@@ -40,7 +39,7 @@ void Control::detach(const ControlPeer* peer) {
 }
 
 void Button::press() {
-    owner().application().guard([this] { click(); });
+    owner().guard([this] { click(); });
 }
 
 void Button::click() {
@@ -73,6 +72,26 @@ void BitBtn::click() {
     Button::click();
 }
 
+std::vector<const Label*> labels_of(const Form& form, const Control& control) {
+    std::vector<const Label*> labels;
+    for (const auto& each : form.controls()) {
+        const auto* label = dynamic_cast<const Label*>(each.get());
+        if (label && label->focus_control == &control) labels.push_back(label);
+    }
+    if (control.labelled_by && std::find(labels.begin(), labels.end(), control.labelled_by) == labels.end())
+        labels.push_back(control.labelled_by);
+    return labels;
+}
+
+std::vector<const Control*> labelled_controls(const Form& form, const Label& label) {
+    std::vector<const Control*> controls;
+    for (const auto& each : form.controls()) {
+        const std::vector<const Label*> labels = labels_of(form, *each);
+        if (std::find(labels.begin(), labels.end(), &label) != labels.end()) controls.push_back(each.get());
+    }
+    return controls;
+}
+
 std::string_view standard_caption(BitBtnKind kind) noexcept {
     return kind == BitBtnKind::Close ? "&Close" : "";
 }
@@ -90,7 +109,7 @@ Control* Form::find_control(std::string_view control_name) const noexcept {
 std::vector<Control*> Form::tab_chain() const {
     std::vector<Control*> chain;
     for (const auto& control : controls_)
-        if (control->can_focus() && control->tab_order >= 0) chain.push_back(control.get());
+        if (control->takes_focus()) chain.push_back(control.get());
     std::stable_sort(chain.begin(), chain.end(),
                      [](const Control* l, const Control* r) { return l->tab_order < r->tab_order; });
     return chain;
@@ -278,7 +297,7 @@ void apply_control(Control& control, const NodeApplier& applier, const FormClass
             label->auto_size = applier.boolean();
         } else if (label && key == "WordWrap") {
             label->word_wrap = applier.boolean();
-        } else if (label && key == "FocusControl") {
+        } else if ((label && key == "FocusControl") || key == "LabelledBy") {
             // Bound once every control exists: it may name a later one.
             applier.identifier();
         } else if (button && key == "ModalResult") {
@@ -345,6 +364,14 @@ void apply_form_description(std::string_view description, std::string_view resou
         if (!target->can_focus())
             applier.fail(property->line, node.name + " cannot stand for " + target->name() + ", which takes no focus");
         static_cast<Label&>(*form.find_control(node.name)).focus_control = target;
+    }
+    for (const FormNode& node : root.children) {
+        const FormProperty* property = node.find("LabelledBy");
+        if (!property) continue;
+        const NodeApplier applier(resource_name, node);
+        const auto* label = dynamic_cast<const Label*>(form.find_control(property->value.text));
+        if (!label) applier.fail(property->line, "no label " + property->value.text + " for " + node.name);
+        form.find_control(node.name)->labelled_by = label;
     }
     for (const FieldEntry& field : form_class.fields)
         if (!form.find_control(field.name))

@@ -16,8 +16,8 @@
 
 namespace ui {
 
-class Application;
 class Form;
+class Label;
 
 enum class ControlKind { Label, Edit, Button, BitBtn };
 
@@ -72,8 +72,16 @@ public:
     bool parent_color = true;
     int tab_order = -1;          // -1: takes no part in the tab order
     std::string accessible_name;
+    // A label that a screen reader reads the control with, besides the one
+    // that stands for it (Label::focus_control): a label may name several
+    // controls, but stands for one only.
+    const Label* labelled_by = nullptr;
 
     bool can_focus() const noexcept { return kind_ != ControlKind::Label; }
+    // Whether the control takes the focus at all, by the keyboard or the
+    // mouse: a kind that can, with a place in the tab order. Every toolkit
+    // is set up from this one answer.
+    bool takes_focus() const noexcept { return can_focus() && tab_order >= 0; }
     // A Button or a BitBtn: the kinds that are pressed.
     bool is_button() const noexcept { return kind_ == ControlKind::Button || kind_ == ControlKind::BitBtn; }
 
@@ -149,6 +157,12 @@ public:
     void click() override;
 };
 
+// The labels that a screen reader reads `control` with: the one that stands
+// for it, then the one stored as its own, each once.
+std::vector<const Label*> labels_of(const Form& form, const Control& control);
+// The controls that `label` is read with, in the order of the description.
+std::vector<const Control*> labelled_controls(const Form& form, const Label& label);
+
 // The standard caption and picture (resource name) of a button kind.
 std::string_view standard_caption(BitBtnKind kind) noexcept;
 std::string_view standard_glyph(BitBtnKind kind) noexcept;
@@ -162,15 +176,44 @@ public:
     virtual void hide_window() = 0;
 };
 
+// What a window needs of the application that owns it: the error trap of
+// the dispatch, and the end of the application. Handed down to the window,
+// so that nothing in the window or its controls reaches up to the
+// application object.
+class FormOwner {
+public:
+    // Reports the exception in flight; call only inside a catch block.
+    // Nothing escapes but what a platform's end_process throws in place of
+    // ending the process.
+    virtual void report_current_exception() = 0;
+    virtual Form* main_form() const noexcept = 0;
+    // Asks the event loop to end after the event in progress.
+    virtual void terminate() = 0;
+
+protected:
+    ~FormOwner() = default;
+};
+
 class Form {
 public:
-    explicit Form(Application& application) : application_(application) {}
+    explicit Form(FormOwner& application) : application_(application) {}
     // The toolkit's window goes before the controls that it draws.
     virtual ~Form() { release_peer(); }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    Application& application() const noexcept { return application_; }
+    FormOwner& application() const noexcept { return application_; }
+
+    // The error trap of an event's dispatch: runs `action`; whatever
+    // escapes it is reported.
+    template <typename Action>
+    void guard(Action&& action) {
+        try {
+            action();
+        } catch (...) {
+            application_.report_current_exception();
+        }
+    }
 
     std::string name;
     std::string caption;
@@ -204,7 +247,7 @@ public:
     void release_peer();
 
 private:
-    Application& application_;
+    FormOwner& application_;
     std::vector<std::unique_ptr<Control>> controls_;
     std::unique_ptr<FormPeer> peer_;
 };

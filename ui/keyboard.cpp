@@ -48,7 +48,7 @@ bool WindowInput::apply(const KeyEvent& event, Control* focused, InputTarget& ta
     case KeyAction::PassOn: return false;
     case KeyAction::Consume: break;
     case KeyAction::PressButton: decision.button->press(); break;
-    case KeyAction::MoveFocus: target.focus(*decision.focus); break;
+    case KeyAction::MoveFocus: give_focus(*decision.focus, FocusEntry::Keyboard, target); break;
     case KeyAction::SelectAll: target.select_all(*focused); break;
     }
     return true;
@@ -135,43 +135,73 @@ KeyDecision WindowInput::character_typed(const KeyEvent& event, const Control* f
     return pass_on();
 }
 
-bool WindowInput::focus_entered(const Control& control, FocusEntry entry) {
-    // The focus given back after another window was active: no new entry.
-    if (&control == entered_field_) return false;
+void WindowInput::give_focus(Control& control, FocusEntry entry, InputTarget& target) {
+    giving_ = &control;
+    giving_entry_ = entry;
+    try {
+        target.focus(control, entry);
+    } catch (...) {
+        giving_ = nullptr;
+        throw;
+    }
+    giving_ = nullptr;
+}
+
+void WindowInput::window_activated(InputTarget& target) {
+    if (focused_ && focused_->takes_focus()) give_focus(*focused_, FocusEntry::Restore, target);
+    else if (Control* first = first_focus(form_)) give_focus(*first, FocusEntry::Keyboard, target);
+}
+
+void WindowInput::focus_entered(Control& control, FocusEntry entry, InputTarget& target) {
+    if (&control == giving_) entry = giving_entry_;
+    focused_ = &control;
+    if (entry == FocusEntry::Restore) {
+        // The focus given back as it was: a field entered before stays
+        // entered, with whatever its mouse button still awaits.
+        if (&control == entered_field_) return;
+        awaiting_press_ = false;
+        select_on_release_ = false;
+        entered_field_ = is_edit(&control) ? &control : nullptr;
+        return;
+    }
     awaiting_press_ = false;
     select_on_release_ = false;
     entered_field_ = is_edit(&control) ? &control : nullptr;
-    if (!entered_field_) return false;
+    if (!entered_field_) return;
     if (entry == FocusEntry::Mouse) {
         awaiting_press_ = true;
-        return false;
+        return;
     }
-    return true;
+    target.select_all(control);
 }
 
 void WindowInput::focus_left(const Control& control, FocusExit exit) noexcept {
     // Enter must go down anew on the control that has the focus.
     if (enter_down_on_ == &control) enter_down_on_ = nullptr;
-    if (exit == FocusExit::ToAnotherControl && entered_field_ == &control) {
+    if (exit == FocusExit::AwayFromWindow) return;
+    if (focused_ == &control) focused_ = nullptr;
+    if (entered_field_ == &control) {
         entered_field_ = nullptr;
         awaiting_press_ = false;
         select_on_release_ = false;
     }
 }
 
-bool WindowInput::mouse_pressed(const Control& control, MouseButton button) noexcept {
-    if (!awaiting_press_ || entered_field_ != &control) return false;
+void WindowInput::mouse_pressed(Control& control, MouseButton button, InputTarget& target) {
+    if (!awaiting_press_ || entered_field_ != &control) return;
     awaiting_press_ = false;
     // The left button selects when it is released; any other at once.
-    if (button != MouseButton::Left) return true;
+    if (button != MouseButton::Left) {
+        target.select_all(control);
+        return;
+    }
     select_on_release_ = true;
-    return false;
 }
 
-bool WindowInput::mouse_released(const Control& control, MouseButton button) noexcept {
-    if (!select_on_release_ || entered_field_ != &control || button != MouseButton::Left) return false;
+void WindowInput::mouse_released(Control& control, MouseButton button, InputTarget& target) {
+    if (!select_on_release_ || entered_field_ != &control || button != MouseButton::Left) return;
     select_on_release_ = false;
-    return true;
+    target.select_all(control);
 }
 
 }  // namespace ui

@@ -63,20 +63,24 @@ struct KeyDecision {
     friend bool operator==(const KeyDecision&, const KeyDecision&) = default;
 };
 
+// How a control receives the focus: by a mouse button going down on it;
+// given back as it was when its window is activated again (after another
+// window, such as the error dialog, was active), which is no new entry; or
+// in any other way (first focus, Tab, arrows, the program).
+enum class FocusEntry { Keyboard, Mouse, Restore };
+
 // What a toolkit's window does when the rules decide.
 class InputTarget {
 public:
-    virtual void focus(Control& control) = 0;
+    // Gives `control` the focus; the toolkit then reports its arrival to
+    // focus_entered, where the rules take `entry` for it.
+    virtual void focus(Control& control, FocusEntry entry) = 0;
     virtual void select_all(Control& field) = 0;
     virtual void show_cues(KeyboardCues cues) = 0;
 
 protected:
     ~InputTarget() = default;
 };
-
-// How a control received the focus: by a mouse button going down on it, or
-// in any other way (first focus, Tab, arrows, the program).
-enum class FocusEntry { Keyboard, Mouse };
 
 // Where the focus went when a control lost it: to another control of the
 // same window, or away from the window (another window was activated, such
@@ -86,7 +90,14 @@ enum class FocusExit { ToAnotherControl, AwayFromWindow };
 enum class MouseButton { Left, Other };
 
 // The rules of one window. Its state: the control that Enter went down on,
-// and the edit field that counts as entered.
+// the edit field that counts as entered, and the control that has the
+// focus, or had it when the window lost the activation, which it gets back.
+//
+// Each event is decided once. A toolkit hands every key event of a control
+// to key() or apply() before the control handles it; Qt then passes a key
+// that the control did not accept on to the window, where it must not be
+// decided a second time: the window decides only keys that are its own,
+// sent while none of its controls has the focus.
 class WindowInput {
 public:
     explicit WindowInput(const Form& form) noexcept : form_(form) {}
@@ -98,22 +109,31 @@ public:
     // up, false when the toolkit is to handle it.
     bool apply(const KeyEvent& event, Control* focused, InputTarget& target);
 
-    // `control` received the focus; true when its whole text is to be
-    // selected now.
-    bool focus_entered(const Control& control, FocusEntry entry);
+    // The window was activated: the focus goes back to the control that
+    // had it; the first time, to the first control in tab order, as
+    // entered by the keyboard.
+    void window_activated(InputTarget& target);
+
+    // `control` received the focus, as the toolkit tells (a toolkit that
+    // cannot tell says Keyboard); a focus that these rules gave arrives as
+    // they gave it. Selects the whole text of a field entered other than by
+    // the mouse.
+    void focus_entered(Control& control, FocusEntry entry, InputTarget& target);
     void focus_left(const Control& control, FocusExit exit) noexcept;
 
     // A mouse button went down or up on `control`, after the toolkit's own
-    // handling (which places the caret); true when the whole text is to be
-    // selected now.
-    bool mouse_pressed(const Control& control, MouseButton button) noexcept;
-    bool mouse_released(const Control& control, MouseButton button) noexcept;
+    // handling (which places the caret): a field entered by the mouse
+    // selects its whole text when the left button is released, or at once
+    // when another button went down.
+    void mouse_pressed(Control& control, MouseButton button, InputTarget& target);
+    void mouse_released(Control& control, MouseButton button, InputTarget& target);
 
 private:
     KeyDecision key_down(const KeyEvent& event, Control* focused);
     KeyDecision key_up(const KeyEvent& event, Control* focused);
     KeyDecision character_typed(const KeyEvent& event, const Control* focused) const;
     KeyDecision move_focus(const Control* from, bool forward) const;
+    void give_focus(Control& control, FocusEntry entry, InputTarget& target);
 
     const Form& form_;
     const Control* enter_down_on_ = nullptr;
@@ -124,6 +144,12 @@ private:
     // Entered by a mouse button, which is known once it is pressed.
     bool awaiting_press_ = false;
     bool select_on_release_ = false;
+    // The control that has the focus, or had it when the window lost the
+    // activation.
+    Control* focused_ = nullptr;
+    // The focus that these rules are giving, while the toolkit gives it.
+    const Control* giving_ = nullptr;
+    FocusEntry giving_entry_ = FocusEntry::Keyboard;
 };
 
 }  // namespace ui

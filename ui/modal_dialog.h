@@ -2,8 +2,14 @@
 // every toolkit: its parent is the active window, else the main window
 // (none while that is being created), else the application's own; every
 // window of the program is disabled while it is open; afterwards the
-// window that was active and the control that had the focus get their
-// activation and focus back, as far as they still exist.
+// window that was active gets its activation back, as far as it still
+// exists, and with it the focus that its own rules (keyboard.h) remember.
+//
+// The parent is left to the dialog: a modal dialog disables its owner
+// itself and enables it again before its own window goes. Were the owner
+// still disabled then, the system would hand the activation to some other
+// window, perhaps another program's, and the program could not take the
+// foreground back afterwards.
 #pragma once
 
 #include "application.h"
@@ -14,24 +20,24 @@ namespace ui {
 
 // `windows` is the toolkit's side, with its own handle types, each of
 // which tests false for none:
-//   active_window(), focused_control()   what was active and focused
+//   active_window()                      what was active
 //   window_of(const Form&)               a realised form's window, or none
 //   application_window()                 the application's window, or none
-//   disable_all() -> token               every enabled window disabled
+//   disable_all_but(parent) -> token     every enabled window but `parent`
+//                                        disabled
 //   enable_again(token)                  those windows enabled again
-//   exists(handle)                       the window or control is still there
-//   activate(window), focus(control)
+//   exists(window)                       the window is still there
+//   activate(window)
 // `show(parent)` shows the dialog modally and returns the answer; when it
 // throws, the windows are enabled again and the exception passes on.
 template <typename Windows, typename Show>
 DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& show) {
     const auto active = windows.active_window();
-    const auto focused = windows.focused_control();
     auto parent = active;
     if (!parent && main_form) parent = windows.window_of(*main_form);
     if (!parent) parent = windows.application_window();
 
-    auto disabled = windows.disable_all();
+    auto disabled = windows.disable_all_but(parent);
     // A dialog that cannot be shown must not leave the program's windows
     // disabled: nothing could reach them any more.
     const DialogAnswer answer = [&] {
@@ -45,7 +51,6 @@ DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& s
     windows.enable_again(std::move(disabled));
 
     if (active && windows.exists(active)) windows.activate(active);
-    if (focused && windows.exists(focused)) windows.focus(focused);
     return answer;
 }
 

@@ -25,14 +25,13 @@ wait_for = e2e.wait_for
 APPLICATION = "flinear"  # the application title: the program's file name
 
 # Every control: role, name, and the names of what it is labelled by and a
-# label for. The coefficient label stands for e_a only: a label stands for
-# one control.
+# label for. The coefficient label names both coefficients.
 CONTROLS = [
     ("label", "Lösung einer linearen Gleichung der Form 0 = ax + b", [], []),
-    ("label", "Eingabe der Koeffizienten a und b :", [], ["Koeffizient a"]),
+    ("label", "Eingabe der Koeffizienten a und b :", [], ["Koeffizient a", "Koeffizient b"]),
     ("label", "Lösung : ", [], ["Lösung"]),
     ("text", "Koeffizient a", ["Eingabe der Koeffizienten a und b :"], []),
-    ("text", "Koeffizient b", [], []),
+    ("text", "Koeffizient b", ["Eingabe der Koeffizienten a und b :"], []),
     ("text", "Lösung", ["Lösung : "], []),
     ("push button", "Berechnen", [], []),
     ("push button", "Schließen", [], []),

@@ -240,19 +240,20 @@ private slots:
             for (const Link& link : links) found.append(link.first->object());
             return found;
         };
-        // Field, the label it is read with (none for e_b: a label stands for one control).
+        // Field, the label it is read with; the coefficients' label names both.
         const struct {
             const char* field;
             const char* label;
-        } rows[] = {{"e_a", "Label2"}, {"e_b", nullptr}, {"e_ergebnis", "Label3"}};
+        } rows[] = {{"e_a", "Label2"}, {"e_b", "Label2"}, {"e_ergebnis", "Label3"}};
         for (const auto& row : rows) {
             QAccessibleInterface* field = QAccessible::queryAccessibleInterface(control(row.field));
-            const QList<QObject*> labels = objects(field->relations(QAccessible::Label));
-            QCOMPARE(labels, row.label ? QList<QObject*>{control(row.label)} : QList<QObject*>{});
-            if (!row.label) continue;
-            QAccessibleInterface* label = QAccessible::queryAccessibleInterface(control(row.label));
-            QCOMPARE(objects(label->relations(QAccessible::Labelled)), QList<QObject*>{control(row.field)});
+            QCOMPARE(objects(field->relations(QAccessible::Label)), QList<QObject*>{control(row.label)});
         }
+        const auto labelled = [&](const char* label) {
+            return objects(QAccessible::queryAccessibleInterface(control(label))->relations(QAccessible::Labelled));
+        };
+        QCOMPARE(labelled("Label2"), (QList<QObject*>{control("e_a"), control("e_b")}));
+        QCOMPARE(labelled("Label3"), QList<QObject*>{control("e_ergebnis")});
         QVERIFY(objects(QAccessible::queryAccessibleInterface(control("Label1"))->relations()).isEmpty());
     }
 
@@ -290,6 +291,60 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), control(name));
         }
+    }
+
+    // Whether a control takes the focus, by Tab or by a click, is the
+    // component layer's one answer.
+    void controls_take_the_focus_as_the_component_layer_says() {
+        for (const auto& each : flinear::flinear->controls()) {
+            QWidget* widget = control(each->name().c_str());
+            QVERIFY2((widget->focusPolicy() != Qt::NoFocus) == each->takes_focus(), each->name().c_str());
+        }
+        QWidget* before = QApplication::focusWidget();
+        QTest::mouseClick(control("Label2"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), before);
+    }
+
+    // Tab sent to the window itself goes by the tab order of the rules,
+    // not by Qt's own focus chain.
+    void tab_on_the_window_itself_follows_the_rules_order() {
+        flinear::flinear->b_berechnen->tab_order = 9;
+        QApplication::focusWidget()->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+    }
+
+    // Qt hands a key that a control did not accept on to the window; the
+    // rules decided it already, on the control, and do not decide it again.
+    void a_key_passed_on_to_the_window_is_not_decided_again() {
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        QTest::keyClick(window(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        tab_to("b_berechnen");
+        QTest::keyClick(window(), Qt::Key_Return);
+        QCOMPARE(result(), QStringLiteral("0"));
+    }
+
+    // The window gets the activation back after another window had it:
+    // the focus comes back to the field as it was, its caret where it was.
+    void the_focus_comes_back_with_the_activation_without_a_new_selection() {
+        tab_to("e_b");
+        QLineEdit* field = edit("e_b");
+        QTest::keyClicks(field, QStringLiteral("123"));
+        field->setCursorPosition(1);
+        QWidget other;
+        other.setGeometry(10, 10, 100, 50);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QVERIFY(!field->hasSelectedText());
+        QCOMPARE(field->cursorPosition(), 1);
     }
 
     void entering_a_field_by_keyboard_selects_all() {

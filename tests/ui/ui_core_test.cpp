@@ -4,6 +4,7 @@
 #include "runtime/errors.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dialog.h"
 #include "ui/error_text.h"
 #include "ui/form_description.h"
 #include "ui/keyboard.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -82,6 +84,63 @@ TEST(DialogText, HasTheMessageAnEmptyLineAndTheTwoInstructions) {
     EXPECT_EQ(ui::dialog_text(""),
               "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
 }
+
+// The error dialog's description, which every toolkit builds its dialog
+// from: each row reads one of its parts.
+std::string answer_name(ui::DialogAnswer answer) { return answer == ui::DialogAnswer::Ok ? "Ok" : "Cancel"; }
+
+std::string caption_of(const ui::DialogDescription& dialog, ui::DialogAnswer answer) {
+    const std::size_t index = dialog.index_of(answer);
+    return index < dialog.buttons.size() ? dialog.buttons[index].caption : "(no button)";
+}
+
+struct DescriptionRow {
+    const char* name;
+    std::function<std::string(const ui::DialogDescription&)> read;
+    std::string expected;
+};
+
+void PrintTo(const DescriptionRow& row, std::ostream* os) { *os << row.name; }
+
+class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {};
+
+TEST_P(ErrorDialogDescription, NamesEveryPartOfTheDialog) {
+    const ui::DialogDescription dialog = ui::error_dialog("rechner.neu", "Floating point overflow.\r\n\r\nPress");
+    EXPECT_EQ(GetParam().read(dialog), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorDialogDescription,
+    testing::Values(
+        DescriptionRow{"title", [](const ui::DialogDescription& d) { return d.title; }, "rechner.neu"},
+        DescriptionRow{"text_as_given", [](const ui::DialogDescription& d) { return d.text; },
+                       "Floating point overflow.\r\n\r\nPress"},
+        DescriptionRow{"error_icon",
+                       [](const ui::DialogDescription& d) {
+                           return std::string(d.icon == ui::DialogIcon::Error ? "error" : "other");
+                       },
+                       "error"},
+        DescriptionRow{"buttons_in_order",
+                       [](const ui::DialogDescription& d) {
+                           std::string all;
+                           for (const ui::DialogButton& b : d.buttons) all += b.caption + "=" + answer_name(b.answer) + ";";
+                           return all;
+                       },
+                       "&OK=Ok;Cancel=Cancel;"},
+        DescriptionRow{"ok_is_the_default",
+                       [](const ui::DialogDescription& d) { return caption_of(d, d.default_answer); }, "&OK"},
+        DescriptionRow{"escape_answers_cancel",
+                       [](const ui::DialogDescription& d) { return answer_name(d.escape_answer); }, "Cancel"},
+        DescriptionRow{"ok_has_the_first_focus",
+                       [](const ui::DialogDescription& d) { return caption_of(d, d.first_focus); }, "&OK"},
+        DescriptionRow{"an_answer_without_a_button",
+                       [](const ui::DialogDescription& d) {
+                           ui::DialogDescription only_ok = d;
+                           only_ok.buttons.pop_back();
+                           return caption_of(only_ok, ui::DialogAnswer::Cancel);
+                       },
+                       "(no button)"}),
+    row_name);
 
 TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
     const std::string limit_long(ui::dialog_display_limit, 'x');
@@ -244,6 +303,7 @@ class RecordingPlatform : public ui::Platform {
 public:
     std::map<std::string, std::string, std::less<>> resources;
     std::vector<std::pair<std::string, std::string>> dialogs;  // title, text
+    std::vector<ui::DialogDescription> descriptions;
     std::vector<ui::DialogAnswer> answers;                     // consumed in order
     std::vector<const ui::Form*> dialog_main_forms;            // the main form of each dialog
     std::function<void()> while_dialog_open;
@@ -268,9 +328,9 @@ public:
     void run_event_loop() override { ++event_loops; }
     void quit_event_loop() override { ++quits; }
     void cancel_mouse_capture() override { ++captures_cancelled; }
-    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
-                                       const ui::Form* main_form) override {
-        dialogs.emplace_back(title, text);
+    ui::DialogAnswer show_error_dialog(const ui::DialogDescription& dialog, const ui::Form* main_form) override {
+        dialogs.emplace_back(dialog.title, dialog.text);
+        descriptions.push_back(dialog);
         dialog_main_forms.push_back(main_form);
         if (while_dialog_open) while_dialog_open();
         if (answers.empty()) return ui::DialogAnswer::Ok;
@@ -297,6 +357,14 @@ TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
     EXPECT_EQ(platform.dialogs[0].second,
               "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
               "Press Cancel to kill the program.");
+    // The rest of the dialog is the error dialog's description.
+    const ui::DialogDescription expected = ui::error_dialog("rechner.neu", platform.dialogs[0].second);
+    ASSERT_EQ(platform.descriptions.size(), 1u);
+    ASSERT_EQ(platform.descriptions[0].buttons.size(), expected.buttons.size());
+    for (std::size_t i = 0; i < expected.buttons.size(); ++i)
+        EXPECT_EQ(platform.descriptions[0].buttons[i].caption, expected.buttons[i].caption);
+    EXPECT_EQ(platform.descriptions[0].default_answer, expected.default_answer);
+    EXPECT_EQ(platform.descriptions[0].escape_answer, expected.escape_answer);
     EXPECT_EQ(platform.captures_cancelled, 1);
     EXPECT_FALSE(app.reporting());
     EXPECT_FALSE(app.no_more_messages());
@@ -572,6 +640,32 @@ TEST_F(FormLoading, TheShippedDescriptionGivesEveryStoredValue) {
     EXPECT_EQ(chain, expected);
 }
 
+// The labels that a screen reader reads each control with: the one that
+// stands for it, and the one it names itself.
+TEST_F(FormLoading, EveryFieldIsReadWithItsLabels) {
+    platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
+    ui::Application app(platform);
+    flinear::Tflinear* form = nullptr;
+    app.create_form(form);
+    ASSERT_NE(form, nullptr);
+    const auto names = [](const auto& controls) {
+        std::vector<std::string> found;
+        for (const auto* each : controls) found.push_back(each->name());
+        return found;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_a)), Names{"Label2"});
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_b)), Names{"Label2"});
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_ergebnis)), Names{"Label3"});
+    EXPECT_EQ(names(ui::labels_of(*form, *form->b_berechnen)), Names{});
+    EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label1)), Names{});
+    EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label2)), (Names{"e_a", "e_b"}));
+    EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label3)), Names{"e_ergebnis"});
+    // A label that both stands for a control and is named by it counts once.
+    form->e_a->labelled_by = form->Label2;
+    EXPECT_EQ(names(ui::labels_of(*form, *form->e_a)), Names{"Label2"});
+}
+
 TEST_F(FormLoading, MissingDescriptionNamesTheClass) {
     ui::Application app(platform);
     flinear::Tflinear* instance = nullptr;
@@ -593,7 +687,7 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
     EXPECT_EQ(load_error(replaced(shipped, "form flinear: Tflinear", "form flinear: TOther")),
               "Form resource TFLINEAR, line 4: the form is of class TOther, not Tflinear");
     EXPECT_EQ(load_error(replaced(shipped, "OnClick = b_berechnenClick", "OnClick = rechnen")),
-              "Form resource TFLINEAR, line 97: method rechnen not found in class Tflinear");
+              "Form resource TFLINEAR, line 98: method rechnen not found in class Tflinear");
     EXPECT_EQ(load_error(replaced(replaced(shipped, "label Label3", "button Label3"), "FocusControl = e_ergebnis", "")),
               "Form resource TFLINEAR, line 39: the field Label3 of Tflinear is not a button");
     EXPECT_EQ(load_error(replaced(shipped, "edit e_a", "label e_a")),
@@ -616,9 +710,15 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
     EXPECT_EQ(load_error(replaced(shipped, "AutoSize = false", "AutoSize = no")),
               "Form resource TFLINEAR, line 22: AutoSize must be true or false");
     EXPECT_EQ(load_error(replaced(shipped, "Kind = bkClose", "Kind = bkHelp")),
-              "Form resource TFLINEAR, line 109: unknown button kind bkHelp");
+              "Form resource TFLINEAR, line 110: unknown button kind bkHelp");
     EXPECT_EQ(load_error(replaced(shipped, "ModalResult = mrClose", "ModalResult = mrMaybe")),
-              "Form resource TFLINEAR, line 111: unknown modal result mrMaybe");
+              "Form resource TFLINEAR, line 112: unknown modal result mrMaybe");
+    EXPECT_EQ(load_error(replaced(shipped, "LabelledBy = Label2", "LabelledBy = Label9")),
+              "Form resource TFLINEAR, line 74: no label Label9 for e_b");
+    EXPECT_EQ(load_error(replaced(shipped, "LabelledBy = Label2", "LabelledBy = e_a")),
+              "Form resource TFLINEAR, line 74: no label e_a for e_b");
+    EXPECT_EQ(load_error(replaced(shipped, "LabelledBy = Label2", "LabelledBy = \"Label2\"")),
+              "Form resource TFLINEAR, line 74: LabelledBy must be an identifier");
     EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = e_c")),
               "Form resource TFLINEAR, line 37: no control e_c for Label2");
     EXPECT_EQ(load_error(replaced(shipped, "FocusControl = e_a", "FocusControl = Label1")),
@@ -968,11 +1068,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"typed_other_character", "e_a", KeyPhase::Typed, Key::Other, 0, plain, KeyAction::PassOn, ""}),
     row_name);
 
-// What the window is asked to do for a decision, logged.
+// What the window is asked to do for a decision, logged. Where it stands
+// for a toolkit, it tells the rules of each focus it gives, as a toolkit
+// that cannot tell how: as entered by the keyboard.
 class LoggingTarget : public ui::InputTarget {
 public:
     std::vector<std::string> log;
-    void focus(ui::Control& control) override { log.push_back("focus " + control.name()); }
+    ui::WindowInput* toolkit_of = nullptr;
+    void focus(ui::Control& control, ui::FocusEntry entry) override {
+        switch (entry) {
+        case ui::FocusEntry::Keyboard: log.push_back("focus " + control.name()); break;
+        case ui::FocusEntry::Mouse: log.push_back("focus " + control.name() + " by mouse"); break;
+        case ui::FocusEntry::Restore: log.push_back("give " + control.name() + " its focus back"); break;
+        }
+        if (toolkit_of) toolkit_of->focus_entered(control, ui::FocusEntry::Keyboard, *this);
+    }
     void select_all(ui::Control& field) override { log.push_back("select all of " + field.name()); }
     void show_cues(KeyboardCues cues) override {
         log.push_back(cues == KeyboardCues::Focus ? "show focus cues" : "show accelerator cues");
@@ -1089,8 +1199,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Selecting a field's text on entry: each step and whether the whole text
 // is to be selected right then.
-enum class FieldStep { KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, PressLeft, PressOther, ReleaseLeft,
-                       ReleaseOther };
+enum class FieldStep { KeyboardEntry, MouseEntry, RestoredEntry, LeaveToControl, LeaveWindow, PressLeft, PressOther,
+                       ReleaseLeft, ReleaseOther };
 
 struct SelectionStep {
     const char* control;
@@ -1109,19 +1219,22 @@ TEST_P(EntrySelection, SelectsOnceOnEntryAndThenLeavesTheCaretToTheClicks) {
     ui::WindowInput input(*form);
     const std::vector<SelectionStep>& steps = GetParam().steps;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const ui::Control& which = control(steps[i].control);
-        bool selects = false;
+        ui::Control& which = control(steps[i].control);
+        LoggingTarget target;
         switch (steps[i].step) {
-        case FieldStep::KeyboardEntry: selects = input.focus_entered(which, ui::FocusEntry::Keyboard); break;
-        case FieldStep::MouseEntry: selects = input.focus_entered(which, ui::FocusEntry::Mouse); break;
+        case FieldStep::KeyboardEntry: input.focus_entered(which, ui::FocusEntry::Keyboard, target); break;
+        case FieldStep::MouseEntry: input.focus_entered(which, ui::FocusEntry::Mouse, target); break;
+        case FieldStep::RestoredEntry: input.focus_entered(which, ui::FocusEntry::Restore, target); break;
         case FieldStep::LeaveToControl: input.focus_left(which, ui::FocusExit::ToAnotherControl); break;
         case FieldStep::LeaveWindow: input.focus_left(which, ui::FocusExit::AwayFromWindow); break;
-        case FieldStep::PressLeft: selects = input.mouse_pressed(which, ui::MouseButton::Left); break;
-        case FieldStep::PressOther: selects = input.mouse_pressed(which, ui::MouseButton::Other); break;
-        case FieldStep::ReleaseLeft: selects = input.mouse_released(which, ui::MouseButton::Left); break;
-        case FieldStep::ReleaseOther: selects = input.mouse_released(which, ui::MouseButton::Other); break;
+        case FieldStep::PressLeft: input.mouse_pressed(which, ui::MouseButton::Left, target); break;
+        case FieldStep::PressOther: input.mouse_pressed(which, ui::MouseButton::Other, target); break;
+        case FieldStep::ReleaseLeft: input.mouse_released(which, ui::MouseButton::Left, target); break;
+        case FieldStep::ReleaseOther: input.mouse_released(which, ui::MouseButton::Other, target); break;
         }
-        EXPECT_EQ(selects, steps[i].selects) << "step " << i << " on " << steps[i].control;
+        const std::vector<std::string> selected{"select all of " + which.name()};
+        EXPECT_EQ(target.log, steps[i].selects ? selected : std::vector<std::string>{})
+            << "step " << i << " on " << steps[i].control;
     }
 }
 
@@ -1143,7 +1256,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {"e_a", FS::ReleaseOther, false}, {"e_a", FS::ReleaseLeft, true}}},
         SelectionRow{"the_focus_given_back_is_no_new_entry",
                      {{"e_ergebnis", FS::KeyboardEntry, true}, {"e_ergebnis", FS::LeaveWindow, false},
-                      {"e_ergebnis", FS::KeyboardEntry, false}}},
+                      {"e_ergebnis", FS::RestoredEntry, false}}},
+        SelectionRow{"a_field_given_back_its_focus_by_the_toolkit_selects_nothing",
+                     {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveToControl, false},
+                      {"e_b", FS::RestoredEntry, false}, {"e_b", FS::PressLeft, false},
+                      {"e_b", FS::ReleaseLeft, false}}},
+        SelectionRow{"a_click_awaited_across_the_dialog",
+                     {{"e_a", FS::MouseEntry, false}, {"e_a", FS::LeaveWindow, false},
+                      {"e_a", FS::RestoredEntry, false}, {"e_a", FS::PressLeft, false},
+                      {"e_a", FS::ReleaseLeft, true}}},
+        SelectionRow{"the_same_field_entered_again_by_the_keyboard_selects",
+                     {{"e_ergebnis", FS::KeyboardEntry, true}, {"e_ergebnis", FS::LeaveWindow, false},
+                      {"e_ergebnis", FS::KeyboardEntry, true}}},
         SelectionRow{"leaving_for_another_control_ends_the_entry",
                      {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveToControl, false},
                       {"b_berechnen", FS::KeyboardEntry, false}, {"b_berechnen", FS::LeaveToControl, false},
@@ -1151,7 +1275,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionRow{"leaving_by_mouse_before_the_release",
                      {{"e_a", FS::MouseEntry, false}, {"e_a", FS::PressLeft, false}, {"e_a", FS::LeaveToControl, false},
                       {"e_a", FS::ReleaseLeft, false}}},
-        SelectionRow{"the_focus_given_back_to_another_field_enters_it",
+        SelectionRow{"another_field_entered_by_the_keyboard_after_the_dialog_selects",
                      {{"e_a", FS::KeyboardEntry, true}, {"e_a", FS::LeaveWindow, false},
                       {"e_b", FS::KeyboardEntry, true}, {"e_b", FS::LeaveToControl, false},
                       {"e_a", FS::KeyboardEntry, true}}},
@@ -1163,24 +1287,96 @@ INSTANTIATE_TEST_SUITE_P(
                       {"e_a", FS::PressLeft, false}, {"e_a", FS::ReleaseLeft, true}}}),
     row_name);
 
+// The focus that the window's rules remember and give back when the
+// window is activated, with the rules standing in for the toolkit: each
+// step and what the window is asked to do.
+enum class MemoryStep { Activate, KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, Tab };
+
+struct MemoryStepRow {
+    MemoryStep step;
+    const char* control;  // "" for none
+    std::vector<std::string> done;
+};
+
+struct FocusMemoryRow {
+    const char* name;
+    std::vector<MemoryStepRow> steps;
+    int e_b_tab_order = 1;
+};
+
+void PrintTo(const FocusMemoryRow& row, std::ostream* os) { *os << row.name; }
+
+class FocusMemory : public LayoutRules, public testing::WithParamInterface<FocusMemoryRow> {};
+
+TEST_P(FocusMemory, GivesTheFocusBackAsItWasOrFirstToTheFirstControl) {
+    form->e_b->tab_order = GetParam().e_b_tab_order;
+    ui::WindowInput input(*form);
+    const std::vector<MemoryStepRow>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const MemoryStepRow& row = steps[i];
+        LoggingTarget toolkit;
+        toolkit.toolkit_of = &input;
+        ui::Control* which = focus_of(row.control);
+        switch (row.step) {
+        case MemoryStep::Activate: input.window_activated(toolkit); break;
+        case MemoryStep::KeyboardEntry: input.focus_entered(*which, ui::FocusEntry::Keyboard, toolkit); break;
+        case MemoryStep::MouseEntry: input.focus_entered(*which, ui::FocusEntry::Mouse, toolkit); break;
+        case MemoryStep::LeaveToControl: input.focus_left(*which, ui::FocusExit::ToAnotherControl); break;
+        case MemoryStep::LeaveWindow: input.focus_left(*which, ui::FocusExit::AwayFromWindow); break;
+        case MemoryStep::Tab: input.apply({.key = Key::Tab, .character = '\t', .modifiers = {}}, which, toolkit); break;
+        }
+        EXPECT_EQ(toolkit.log, row.done) << "step " << i;
+    }
+}
+
+constexpr MemoryStep activate = MemoryStep::Activate;
+constexpr MemoryStep leave_window = MemoryStep::LeaveWindow;
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWindow, FocusMemory,
+    testing::Values(
+        FocusMemoryRow{"first_activation_enters_the_first_control",
+                       {{activate, "", {"focus e_a", "select all of e_a"}}}},
+        FocusMemoryRow{"a_field_gets_its_focus_back_without_a_new_selection",
+                       {{activate, "", {"focus e_a", "select all of e_a"}},
+                        {MemoryStep::Tab, "e_a", {"show focus cues", "focus e_b", "select all of e_b"}},
+                        {MemoryStep::LeaveToControl, "e_a", {}},
+                        {leave_window, "e_b", {}},
+                        {activate, "", {"give e_b its focus back"}}}},
+        FocusMemoryRow{"a_clicked_button_gets_its_focus_back",
+                       {{MemoryStep::MouseEntry, "b_berechnen", {}},
+                        {leave_window, "b_berechnen", {}},
+                        {activate, "", {"give b_berechnen its focus back"}}}},
+        FocusMemoryRow{"activated_twice_without_leaving",
+                       {{MemoryStep::KeyboardEntry, "e_ergebnis", {"select all of e_ergebnis"}},
+                        {activate, "", {"give e_ergebnis its focus back"}},
+                        {activate, "", {"give e_ergebnis its focus back"}}}},
+        FocusMemoryRow{"the_focus_that_left_for_another_control_is_no_memory",
+                       {{MemoryStep::KeyboardEntry, "e_b", {"select all of e_b"}},
+                        {MemoryStep::LeaveToControl, "e_b", {}},
+                        {activate, "", {"focus e_a", "select all of e_a"}}}},
+        FocusMemoryRow{"a_control_that_takes_the_focus_no_more_is_not_given_it",
+                       {{MemoryStep::KeyboardEntry, "e_b", {"select all of e_b"}}, {leave_window, "e_b", {}},
+                        {activate, "", {"focus e_a", "select all of e_a"}}},
+                       -1}),
+    row_name);
+
 // ------------------------------------------------- the error dialog's place
 
 // The toolkit's windows as numbers, 0 for none; what is done to them is
 // logged.
 struct NumberedWindows {
     int active = 0;
-    int focused = 0;
     int main_window = 0;  // 0: the main form is not realised
     int application = 0;
     std::vector<int> gone_while_open;
     std::vector<std::string> log;
 
     int active_window() const { return active; }
-    int focused_control() const { return focused; }
     int window_of(const ui::Form&) const { return main_window; }
     int application_window() const { return application; }
-    std::string disable_all() {
-        log.push_back("disable");
+    std::string disable_all_but(int parent) {
+        log.push_back("disable all but " + std::to_string(parent));
         return "token";
     }
     void enable_again(const std::string& token) { log.push_back("enable " + token); }
@@ -1188,7 +1384,6 @@ struct NumberedWindows {
         return std::find(gone_while_open.begin(), gone_while_open.end(), handle) == gone_while_open.end();
     }
     void activate(int window) { log.push_back("activate " + std::to_string(window)); }
-    void focus(int control) { log.push_back("focus " + std::to_string(control)); }
 };
 
 struct DialogPlaceRow {
@@ -1215,38 +1410,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DialogPlace,
     testing::Values(
         DialogPlaceRow{"over_the_active_window",
-                       {5, 7, 3, 9, {}, {}},
+                       {5, 3, 9, {}, {}},
                        true,
-                       {"disable", "show over 5", "enable token", "activate 5", "focus 7"}},
+                       {"disable all but 5", "show over 5", "enable token", "activate 5"}},
         DialogPlaceRow{"over_the_main_window_when_none_is_active",
-                       {0, 7, 3, 9, {}, {}},
+                       {0, 3, 9, {}, {}},
                        true,
-                       {"disable", "show over 3", "enable token", "focus 7"}},
+                       {"disable all but 3", "show over 3", "enable token"}},
         DialogPlaceRow{"over_the_application_window_before_the_main_window",
-                       {0, 0, 3, 9, {}, {}},
+                       {0, 3, 9, {}, {}},
                        false,
-                       {"disable", "show over 9", "enable token"}},
+                       {"disable all but 9", "show over 9", "enable token"}},
         DialogPlaceRow{"over_the_application_window_while_the_main_window_is_built",
-                       {0, 0, 0, 9, {}, {}},
+                       {0, 0, 9, {}, {}},
                        true,
-                       {"disable", "show over 9", "enable token"}},
-        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, 0, {}, {}}, false, {"disable", "show over 0", "enable token"}},
+                       {"disable all but 9", "show over 9", "enable token"}},
+        DialogPlaceRow{"alone_without_any_window", {0, 0, 0, {}, {}}, false, {"disable all but 0", "show over 0", "enable token"}},
         DialogPlaceRow{"nothing_given_back_to_what_has_gone",
-                       {5, 7, 3, 9, {5, 7}, {}},
+                       {5, 3, 9, {5}, {}},
                        true,
-                       {"disable", "show over 5", "enable token"}},
-        DialogPlaceRow{"the_focus_given_back_where_the_window_has_gone",
-                       {5, 7, 3, 9, {5}, {}},
+                       {"disable all but 5", "show over 5", "enable token"}},
+        DialogPlaceRow{"the_active_application_window_is_activated_again",
+                       {9, 3, 9, {}, {}},
                        true,
-                       {"disable", "show over 5", "enable token", "focus 7"}}),
+                       {"disable all but 9", "show over 9", "enable token", "activate 9"}}),
     row_name);
 
 TEST_F(LayoutRules, ADialogThatCannotBeShownLeavesNoWindowDisabled) {
-    NumberedWindows windows{5, 7, 3, 9, {}, {}};
+    NumberedWindows windows{5, 3, 9, {}, {}};
     EXPECT_THROW(ui::show_modal_dialog(windows, form,
                                        [](int) -> ui::DialogAnswer { throw std::runtime_error("no dialog"); }),
                  std::runtime_error);
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"disable", "enable token"}));
+    EXPECT_EQ(windows.log, (std::vector<std::string>{"disable all but 5", "enable token"}));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The Win32 realisation under Wine in an X server. The error dialog: the
-// task dialog, and the dialog of our own that stands in where there is no
-// task dialog, forced here; each is answered from a timer, which runs in
-// the dialog's own message loop, as a user would: keys and buttons. The
+// The Win32 realisation under Wine in an X server. The error dialog, built
+// from its description: the task dialog, and the dialog of our own that
+// stands in where there is no task dialog, forced here; each is answered
+// from a timer, which runs in the dialog's own message loop, as a user
+// would: keys and buttons; over the main window, whose activation and
+// focus come back. The
 // application window and the main window as the realisation builds them,
 // and as a screen reader reads them. The resources of flinear.exe: the form
 // description, the Close button's picture, the icon in six sizes, the
 // manifest and the version.
+#include "ui/dialog.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
@@ -32,12 +35,35 @@ constexpr wchar_t dialog_title[] = L"rechner.neu";
 const std::string dialog_text =
     "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
 
+// The buttons of a dialog in their order, as its window holds them.
+std::vector<HWND> dialog_buttons(HWND dialog) {
+    std::vector<HWND> buttons;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        if (GetClassNameW(child, name, 16) && _wcsicmp(name, L"Button") == 0) buttons.push_back(child);
+    }
+    return buttons;
+}
+
+std::wstring window_text(HWND hwnd) {
+    wchar_t text[512] = {};
+    if (hwnd) GetWindowTextW(hwnd, text, 512);
+    return text;
+}
+
+// The button of `dialog` with `caption`, or none.
+HWND dialog_button(HWND dialog, const wchar_t* caption) {
+    for (HWND button : dialog_buttons(dialog))
+        if (window_text(button) == caption) return button;
+    return nullptr;
+}
+
 // What the timer saw of the dialog, and how it answered.
 struct Seen {
     bool found = false;
-    std::wstring ok_caption;
-    std::wstring cancel_caption;
-    LRESULT default_id = 0;
+    std::vector<std::wstring> captions;
+    std::wstring default_caption;
+    std::wstring focus_caption;
     bool other_window_enabled = true;
     bool own_dialog = false;
 };
@@ -80,12 +106,40 @@ void press_key(HWND dialog, WPARAM key) {
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
 }
 
+void click(HWND dialog, const wchar_t* caption) { PostMessageW(dialog_button(dialog, caption), BM_CLICK, 0, 0); }
+
+// Notes what a dialog shows of its description.
+void look_at(HWND dialog) {
+    seen.found = true;
+    for (HWND button : dialog_buttons(dialog)) seen.captions.push_back(window_text(button));
+    seen.default_caption = window_text(GetDlgItem(dialog, LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0))));
+    seen.focus_caption = window_text(GetFocus());
+    seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
+    seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
+}
+
+// The error dialog's, and one that turns its rules around: a realisation
+// that kept a rule of its own would show the first for the second.
+const ui::DialogDescription error_description = ui::error_dialog("rechner.neu", dialog_text);
+
+ui::DialogDescription cancel_first_description() {
+    ui::DialogDescription turned = ui::error_dialog("rechner.neu", dialog_text);
+    turned.buttons = {{ui::DialogAnswer::Ok, "&Ja"}, {ui::DialogAnswer::Cancel, "&Nein"}};
+    turned.default_answer = ui::DialogAnswer::Cancel;
+    turned.first_focus = ui::DialogAnswer::Cancel;
+    return turned;
+}
+const ui::DialogDescription cancel_first = cancel_first_description();
+
 struct AnswerCase {
     const char* name;
     bool task_dialog;
+    const ui::DialogDescription* description;
     std::function<void(HWND)> answer;
     ui::DialogAnswer expected;
 };
+
+void PrintTo(const AnswerCase& row, std::ostream* os) { *os << row.name; }
 
 class ErrorDialogAnswers : public testing::TestWithParam<AnswerCase> {
 protected:
@@ -99,26 +153,26 @@ protected:
     void TearDown() override { DestroyWindow(other_window); }
 };
 
-TEST_P(ErrorDialogAnswers, GiveTheAnswerAndEnableTheWindowsAgain) {
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAgain) {
     const AnswerCase& c = GetParam();
+    const ui::DialogDescription& description = *c.description;
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(!c.task_dialog);
     await_dialog(dialog_title, [&c](HWND dialog) {
-        seen.found = true;
-        seen.ok_caption = item_text(dialog, 1);
-        seen.cancel_caption = item_text(dialog, 2);
-        seen.default_id = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
-        seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
-        seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
+        look_at(dialog);
         c.answer(dialog);
     });
-    const ui::DialogAnswer got = platform.show_error_dialog("rechner.neu", dialog_text, nullptr);
+    const ui::DialogAnswer got = platform.show_error_dialog(description, nullptr);
     ASSERT_TRUE(seen.found) << "no dialog titled rechner.neu appeared";
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(seen.own_dialog, !c.task_dialog) << "the other kind of dialog was shown";
-    EXPECT_EQ(seen.ok_caption, L"&OK");
-    EXPECT_EQ(seen.cancel_caption, L"Cancel");
-    EXPECT_EQ(seen.default_id, 1);
+    std::vector<std::wstring> captions;
+    for (const ui::DialogButton& button : description.buttons) captions.push_back(wide(button.caption));
+    EXPECT_EQ(seen.captions, captions);
+    EXPECT_EQ(seen.default_caption, wide(description.buttons[description.index_of(description.default_answer)].caption));
+    EXPECT_EQ(seen.focus_caption, wide(description.buttons[description.index_of(description.first_focus)].caption));
     EXPECT_FALSE(seen.other_window_enabled) << "the program's windows stay enabled while the dialog is open";
     EXPECT_TRUE(IsWindowEnabled(other_window));
     EXPECT_EQ(GetActiveWindow(), other_window) << "the activation is not given back";
@@ -127,17 +181,25 @@ TEST_P(ErrorDialogAnswers, GiveTheAnswerAndEnableTheWindowsAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorDialogAnswers,
     testing::Values(
-        AnswerCase{"fallback_enter", false, [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok},
-        AnswerCase{"fallback_escape", false, [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_cancel_button", false,
-                   [](HWND d) { PostMessageW(GetDlgItem(d, 2), BM_CLICK, 0, 0); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_ok_button", false, [](HWND d) { PostMessageW(GetDlgItem(d, 1), BM_CLICK, 0, 0); },
+        AnswerCase{"fallback_enter", false, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
                    ui::DialogAnswer::Ok},
-        AnswerCase{"fallback_close_box", false, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); },
+        AnswerCase{"fallback_escape", false, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
                    ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_enter", true, [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok},
-        AnswerCase{"task_dialog_escape", true, [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_close_box", true, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); },
+        AnswerCase{"fallback_cancel_button", false, &error_description, [](HWND d) { click(d, L"Cancel"); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"fallback_ok_button", false, &error_description, [](HWND d) { click(d, L"&OK"); },
+                   ui::DialogAnswer::Ok},
+        AnswerCase{"fallback_close_box", false, &error_description,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
+        AnswerCase{"fallback_turned_enter", false, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"task_dialog_enter", true, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Ok},
+        AnswerCase{"task_dialog_escape", true, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
+                   ui::DialogAnswer::Cancel},
+        AnswerCase{"task_dialog_close_box", true, &error_description,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
+        AnswerCase{"task_dialog_turned_enter", true, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
                    ui::DialogAnswer::Cancel}),
     [](const testing::TestParamInfo<AnswerCase>& param_info) { return std::string(param_info.param.name); });
 
@@ -322,6 +384,126 @@ TEST_F(RealisedWindows, TextsGoThroughTheControlsInUtf8) {
     EXPECT_EQ(form->e_a->text(), "\xC3\xA4 12,5");
 }
 
+// ------------------------------------- the error dialog over the main window
+
+// The owner of the error dialog, as it stood when the dialog's window got
+// WM_DESTROY.
+struct OwnerAtDestroy {
+    bool seen = false;
+    HWND owner = nullptr;
+    bool enabled = false;
+};
+OwnerAtDestroy owner_at_destroy;
+
+LRESULT CALLBACK note_the_owner_at_the_dialogs_end(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    wchar_t name[16] = {};
+    if (code == HC_ACTION && call->message == WM_DESTROY && GetClassNameW(call->hwnd, name, 16) &&
+        std::wstring_view(name) == L"#32770" && window_text(call->hwnd) == dialog_title) {
+        owner_at_destroy.seen = true;
+        owner_at_destroy.owner = GetWindow(call->hwnd, GW_OWNER);
+        owner_at_destroy.enabled = owner_at_destroy.owner && IsWindowEnabled(owner_at_destroy.owner);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Handles the thread's messages until `done` holds or the time is up.
+template <typename Done>
+bool pump_until(Done&& done) {
+    const ULONGLONG deadline = GetTickCount64() + 10'000;
+    while (!done()) {
+        if (GetTickCount64() > deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+struct OwnerRow {
+    const char* name;
+    bool task_dialog;
+    const wchar_t* answer_caption;
+    ui::DialogAnswer expected;
+};
+
+void PrintTo(const OwnerRow& row, std::ostream* os) { *os << row.name; }
+
+class DialogOverTheMainWindow : public RealisedWindows, public testing::WithParamInterface<OwnerRow> {};
+
+TEST_P(DialogOverTheMainWindow, EnablesItsOwnerBeforeItGoesAndGivesTheFocusBack) {
+    const OwnerRow& row = GetParam();
+    platform.force_fallback_dialog(!row.task_dialog);
+    form->show();
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == window->hwnd(); })) << "the main window is not active";
+    HWND field = control(form->e_b);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+
+    static bool while_open_owner_enabled, while_open_application_enabled;
+    while_open_owner_enabled = while_open_application_enabled = true;
+    static HWND main_window, application_window;
+    main_window = window->hwnd();
+    application_window = platform.application_window();
+    static const wchar_t* caption;
+    caption = row.answer_caption;
+    owner_at_destroy = {};
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, note_the_owner_at_the_dialogs_end, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    await_dialog(dialog_title, [](HWND dialog) {
+        while_open_owner_enabled = IsWindowEnabled(main_window) != FALSE;
+        while_open_application_enabled = IsWindowEnabled(application_window) != FALSE;
+        click(dialog, caption);
+    });
+    const ui::DialogAnswer answer = platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), form);
+    UnhookWindowsHookEx(hook);
+
+    EXPECT_EQ(answer, row.expected);
+    EXPECT_FALSE(while_open_owner_enabled) << "the main window took input while the dialog was open";
+    EXPECT_FALSE(while_open_application_enabled) << "the application window took input while the dialog was open";
+    ASSERT_TRUE(owner_at_destroy.seen) << "the dialog's end was not seen";
+    EXPECT_EQ(owner_at_destroy.owner, window->hwnd()) << "the dialog is not owned by the main window";
+    EXPECT_TRUE(owner_at_destroy.enabled) << "the dialog went while its owner was disabled";
+    EXPECT_TRUE(IsWindowEnabled(window->hwnd()));
+    EXPECT_TRUE(IsWindowEnabled(platform.application_window()));
+    EXPECT_EQ(GetActiveWindow(), window->hwnd()) << "the main window is not active again";
+    EXPECT_EQ(GetFocus(), field) << "the field has not got its focus back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogOverTheMainWindow,
+    testing::Values(OwnerRow{"task_dialog_ok", true, L"&OK", ui::DialogAnswer::Ok},
+                    OwnerRow{"task_dialog_cancel", true, L"Cancel", ui::DialogAnswer::Cancel},
+                    OwnerRow{"fallback_ok", false, L"&OK", ui::DialogAnswer::Ok},
+                    OwnerRow{"fallback_cancel", false, L"Cancel", ui::DialogAnswer::Cancel}),
+    [](const testing::TestParamInfo<OwnerRow>& param_info) { return std::string(param_info.param.name); });
+
+// ------------------------------------------------------ focus
+
+// Whether a control takes the focus, by Tab or by a click, is the
+// component layer's one answer, as on every toolkit.
+TEST_F(RealisedWindows, ControlsTakeTheFocusAsTheComponentLayerSays) {
+    for (const auto& each : form->controls()) {
+        const bool tab_stop = (GetWindowLongPtrW(control(each.get()), GWL_STYLE) & WS_TABSTOP) != 0;
+        EXPECT_EQ(tab_stop, each->takes_focus()) << each->name();
+    }
+    form->show();
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == window->hwnd(); })) << "the main window is not active";
+    SetFocus(control(form->e_a));
+    ASSERT_EQ(GetFocus(), control(form->e_a));
+    // What a click into a field does; without a place in the tab order
+    // the field takes no focus.
+    form->e_ergebnis->tab_order = -1;
+    SetFocus(control(form->e_ergebnis));
+    EXPECT_EQ(GetFocus(), control(form->e_a));
+    form->e_ergebnis->tab_order = 2;
+    SetFocus(control(form->e_ergebnis));
+    EXPECT_EQ(GetFocus(), control(form->e_ergebnis));
+}
+
 // ------------------------------------------------ a window that fails
 
 // The button "Berechnen" of a window of ours cannot be created, as if the
@@ -388,7 +570,7 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     await_dialog(L"win32_ui_tests", [](HWND dialog) {
         report_seen = true;
         reported_text = item_text(dialog, own_dialog_text_id);
-        PostMessageW(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
+        click(dialog, L"&OK");
     });
     flinear::Tflinear* form = nullptr;
     // The error trap of an event's dispatch: the dialog, which disables

@@ -96,6 +96,12 @@ ui::Size QtTextMeasure::text_size(const ui::Control& control, std::string_view u
 
 FormWindow::FormWindow(ui::Form& form) : form_(form), input_(form) {}
 
+FormWindow::~FormWindow() {
+    // The controls outlive the window's part of this object; their last
+    // events must not come here.
+    for (const auto& [widget, control] : controls_) widget->removeEventFilter(this);
+}
+
 void FormWindow::show_window() {
     show();
     activateWindow();
@@ -103,6 +109,7 @@ void FormWindow::show_window() {
 
 void FormWindow::adopt_control(QWidget* widget, ui::Control& control) {
     controls_.emplace_back(widget, &control);
+    widget->setFocusPolicy(control.takes_focus() ? Qt::StrongFocus : Qt::NoFocus);
     widget->installEventFilter(this);
 }
 
@@ -118,18 +125,33 @@ ui::Control* FormWindow::control_of(const QObject* widget) const noexcept {
     return nullptr;
 }
 
+bool FormWindow::event(QEvent* event) {
+    // Qt sends this before it gives the window's focus widget the focus
+    // back; the rules give it first, and Qt finds it given.
+    if (event->type() == QEvent::WindowActivate) input_.window_activated(*this);
+    return QWidget::event(event);
+}
+
 void FormWindow::closeEvent(QCloseEvent* event) {
-    form_.application().guard([this] { form_.close(); });
+    form_.guard([this] { form_.close(); });
     if (form_.showing_modal) event->ignore();
     else event->accept();
 }
+
+bool FormWindow::focusNextPrevChild(bool /*next*/) { return false; }
 
 bool FormWindow::apply_key_rules(const QKeyEvent* event, ui::Control* focused) {
     return input_.apply(neutral_key_event(event), focused, *this);
 }
 
-void FormWindow::focus(ui::Control& control) {
-    if (QWidget* widget = widget_of(control)) widget->setFocus(Qt::TabFocusReason);
+void FormWindow::focus(ui::Control& control, ui::FocusEntry entry) {
+    QWidget* widget = widget_of(control);
+    if (!widget) return;
+    switch (entry) {
+    case ui::FocusEntry::Keyboard: widget->setFocus(Qt::TabFocusReason); break;
+    case ui::FocusEntry::Mouse: widget->setFocus(Qt::MouseFocusReason); break;
+    case ui::FocusEntry::Restore: widget->setFocus(Qt::ActiveWindowFocusReason); break;
+    }
 }
 
 void FormWindow::select_all(ui::Control& field) {
@@ -140,15 +162,25 @@ void FormWindow::select_all(ui::Control& field) {
 void FormWindow::show_cues(ui::KeyboardCues /*cues*/) {}
 
 void FormWindow::keyPressEvent(QKeyEvent* event) {
-    // Sent to the window itself, or passed on by a control that did not
-    // take it: the focused control's rules either way.
-    if (apply_key_rules(event, control_of(QApplication::focusWidget()))) event->accept();
+    // A key of a control was decided before the control had it; one that
+    // the control did not accept comes on to here and is not decided again.
+    if (!control_of(QApplication::focusWidget()) && apply_key_rules(event, nullptr)) event->accept();
     else QWidget::keyPressEvent(event);
 }
 
 void FormWindow::keyReleaseEvent(QKeyEvent* event) {
-    if (apply_key_rules(event, control_of(QApplication::focusWidget()))) event->accept();
+    if (!control_of(QApplication::focusWidget()) && apply_key_rules(event, nullptr)) event->accept();
     else QWidget::keyReleaseEvent(event);
+}
+
+bool FormWindow::filter_mouse(QObject* watched, ui::Control& control, QEvent* event) {
+    // The rules come after the control's own handling, which places the
+    // caret; the event is the control's, accepted or not, as it left it.
+    watched->event(event);
+    const ui::MouseButton button = neutral_button(static_cast<const QMouseEvent*>(event));
+    if (event->type() == QEvent::MouseButtonPress) input_.mouse_pressed(control, button, *this);
+    else input_.mouse_released(control, button, *this);
+    return true;
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -163,11 +195,16 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::FocusIn: {
-        const auto* focus = static_cast<QFocusEvent*>(event);
-        const ui::FocusEntry entry =
-            focus->reason() == Qt::MouseFocusReason ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard;
-        if (input_.focus_entered(*control, entry))
-            if (auto* field = qobject_cast<QLineEdit*>(watched)) field->selectAll();
+        ui::FocusEntry entry = ui::FocusEntry::Keyboard;
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason: entry = ui::FocusEntry::Mouse; break;
+        // Given back with the window's activation, or after a popup (the
+        // field's context menu).
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason: entry = ui::FocusEntry::Restore; break;
+        default: break;
+        }
+        input_.focus_entered(*control, entry, *this);
         return false;
     }
     case QEvent::FocusOut: {
@@ -178,6 +215,10 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         input_.focus_left(*control, away ? ui::FocusExit::AwayFromWindow : ui::FocusExit::ToAnotherControl);
         return false;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (control->kind() != ui::ControlKind::Edit) return false;
+        return filter_mouse(watched, *control, event);
     default:
         return false;
     }
@@ -196,8 +237,7 @@ std::string LabelWidget::utf8_text() const { return to_utf8(QLabel::text()); }
 
 void LabelWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
 
-EditWidget::EditWidget(ui::Edit& edit, FormWindow& window)
-    : QLineEdit(&window), edit_(edit), input_(window.input()) {
+EditWidget::EditWidget(QWidget* parent) : QLineEdit(parent) {
     // Edit fields take text of any length; Qt's default stops at 32767.
     setMaxLength(std::numeric_limits<int>::max());
 }
@@ -205,16 +245,6 @@ EditWidget::EditWidget(ui::Edit& edit, FormWindow& window)
 std::string EditWidget::utf8_text() const { return to_utf8(QLineEdit::text()); }
 
 void EditWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
-
-void EditWidget::mousePressEvent(QMouseEvent* event) {
-    QLineEdit::mousePressEvent(event);
-    if (input_.mouse_pressed(edit_, neutral_button(event))) selectAll();
-}
-
-void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
-    QLineEdit::mouseReleaseEvent(event);
-    if (input_.mouse_released(edit_, neutral_button(event))) selectAll();
-}
 
 ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent) : QPushButton(parent), button_(button) {
     // Enter acts by the window's rules; no button of the window is a
@@ -255,9 +285,8 @@ void build_control(ui::Control& control, FormWindow& window, const QString& reso
         break;
     }
     case ui::ControlKind::Edit: {
-        auto& edit = static_cast<ui::Edit&>(control);
-        const std::string text = edit.text();
-        auto* peer = new EditWidget(edit, window);
+        const std::string text = control.text();
+        auto* peer = new EditWidget(&window);
         peer->setFont(font);
         peer->set_utf8_text(text);
         peer->setCursorPosition(0);
@@ -288,7 +317,6 @@ void build_control(ui::Control& control, FormWindow& window, const QString& reso
     if (!control.accessible_name.empty()) widget->setAccessibleName(from_utf8(control.accessible_name));
     const ui::Bounds placed = ui::control_bounds(control, QtTextMeasure());
     widget->setGeometry(placed.left, placed.top, placed.width, placed.height);
-    widget->setFocusPolicy(control.can_focus() && control.tab_order >= 0 ? Qt::StrongFocus : Qt::NoFocus);
     window.adopt_control(widget, control);
 }
 
@@ -301,16 +329,6 @@ std::unique_ptr<FormWindow> build_form_window(ui::Form& form, const QString& res
     window->setWindowTitle(from_utf8(form.caption));
     for (const auto& control : form.controls()) build_control(*control, *window, resource_prefix);
     link_labels(*window);
-
-    const std::vector<ui::Control*> chain = form.tab_chain();
-    QWidget* previous = nullptr;
-    for (ui::Control* control : chain) {
-        QWidget* widget = window->widget_of(*control);
-        if (previous) QWidget::setTabOrder(previous, widget);
-        previous = widget;
-    }
-    if (const ui::Control* first = ui::first_focus(form))
-        window->widget_of(*first)->setFocus();
 
     // Qt places the client area; the frame goes around it.
     const ui::Bounds client = ui::client_area(form);

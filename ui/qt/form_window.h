@@ -30,34 +30,41 @@ public:
 };
 
 // A top-level window; each control is a child widget named after it. The
-// window's keyboard and focus rules are ui::WindowInput's: the window
-// translates the key and focus events of its controls and of itself and
-// carries out what the rules decide.
+// window's keyboard, focus and mouse rules are ui::WindowInput's: the
+// window translates the events of its controls and of itself and carries
+// out what the rules decide. Only the window reaches the rules, from its
+// own handlers and its filter on the controls' events, both of which end
+// with the window, before ~QWidget deletes the controls.
 class FormWindow : public QWidget, public ui::FormPeer, private ui::InputTarget {
 public:
     explicit FormWindow(ui::Form& form);
+    ~FormWindow() override;
 
     ui::Form& form() const noexcept { return form_; }
-    ui::WindowInput& input() noexcept { return input_; }
     void show_window() override;
     void hide_window() override { hide(); }
 
-    // Takes `widget` as the realisation of `control`: its key and focus
-    // events go through the rules.
+    // Takes `widget` as the realisation of `control`: its key, focus and
+    // mouse events go through the rules, and it takes the focus as the
+    // control does.
     void adopt_control(QWidget* widget, ui::Control& control);
     QWidget* widget_of(const ui::Control& control) const noexcept;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Qt's own traversal of the focus chain: none; Tab is the rules'.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ui::Control* control_of(const QObject* widget) const noexcept;
     // True when the rules used the key up.
     bool apply_key_rules(const QKeyEvent* event, ui::Control* focused);
-    void focus(ui::Control& control) override;
+    bool filter_mouse(QObject* watched, ui::Control& control, QEvent* event);
+    void focus(ui::Control& control, ui::FocusEntry entry) override;
     void select_all(ui::Control& field) override;
     void show_cues(ui::KeyboardCues cues) override;
 
@@ -74,21 +81,12 @@ public:
     void set_utf8_text(std::string_view utf8) override;
 };
 
-// A single-line edit field. Its mouse buttons reach the selection rules
-// after the field has placed the caret.
+// A single-line edit field.
 class EditWidget : public QLineEdit, public ui::ControlPeer {
 public:
-    EditWidget(ui::Edit& edit, FormWindow& window);
+    explicit EditWidget(QWidget* parent);
     std::string utf8_text() const override;
     void set_utf8_text(std::string_view utf8) override;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    ui::Edit& edit_;
-    ui::WindowInput& input_;
 };
 
 // A push button; it is pressed where the rules say, its caption's

@@ -32,17 +32,46 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     return handled;
 }
 
-ErrorDialog::ErrorDialog(const QString& title, const QString& text, QWidget* parent)
-    : QMessageBox(QMessageBox::Critical, title, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                  QMessageBox::NoButton, parent) {
+namespace {
+
+QMessageBox::Icon message_icon(ui::DialogIcon icon) noexcept {
+    switch (icon) {
+    case ui::DialogIcon::Error: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+ErrorDialog::ErrorDialog(const ui::DialogDescription& description, QWidget* parent)
+    : QMessageBox(message_icon(description.icon), from_utf8(description.title),
+                  from_utf8(description.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                  QMessageBox::NoButton, parent),
+      description_(description) {
     setTextFormat(Qt::PlainText);
-    // The same role for both keeps them in this order whatever button order
-    // the desktop prefers.
-    ok_ = addButton(QStringLiteral("&OK"), QMessageBox::ActionRole);
-    cancel_ = addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
-    setDefaultButton(ok_);
-    setEscapeButton(cancel_);
+    // The same role for every button keeps them in the described order
+    // whatever button order the desktop prefers.
+    for (const ui::DialogButton& each : description.buttons)
+        buttons_.push_back(addButton(from_utf8(each.caption), QMessageBox::ActionRole));
+    setDefaultButton(button(description.default_answer));
+    setEscapeButton(button(description.escape_answer));
     setWindowModality(Qt::ApplicationModal);
+}
+
+QPushButton* ErrorDialog::button(ui::DialogAnswer answer) const noexcept {
+    const std::size_t index = description_.index_of(answer);
+    return index < buttons_.size() ? buttons_[index] : nullptr;
+}
+
+ui::DialogAnswer ErrorDialog::answer() const {
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (clickedButton() == buttons_[i]) return description_.buttons[i].answer;
+    return description_.escape_answer;
+}
+
+void ErrorDialog::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    if (QPushButton* first = button(description_.first_focus)) first->setFocus(Qt::OtherFocusReason);
 }
 
 QtPlatform::QtPlatform(QString resource_prefix)
@@ -97,7 +126,6 @@ namespace {
 // sees them on Qt.
 struct QtWindows {
     static QPointer<QWidget> active_window() { return QApplication::activeWindow(); }
-    static QPointer<QWidget> focused_control() { return QApplication::focusWidget(); }
     static QWidget* window_of(const ui::Form& form) { return QtPlatform::window(form); }
     // Qt has no window of the application's own: the dialog then stands
     // alone.
@@ -105,21 +133,18 @@ struct QtWindows {
     // The dialog is application modal: Qt itself keeps every other window
     // from input while it is open.
     struct NoneDisabled {};
-    static NoneDisabled disable_all() { return {}; }
+    static NoneDisabled disable_all_but(QWidget* /*parent*/) { return {}; }
     static void enable_again(NoneDisabled) {}
     static bool exists(const QPointer<QWidget>& widget) { return !widget.isNull(); }
     static void activate(const QPointer<QWidget>& window) { window->activateWindow(); }
-    // The focus comes back with the window's activation: no new entry.
-    static void focus(const QPointer<QWidget>& control) { control->setFocus(Qt::ActiveWindowFocusReason); }
 };
 
 }  // namespace
 
-ui::DialogAnswer QtPlatform::show_error_dialog(const std::string& title, const std::string& text,
-                                               const ui::Form* main_form) {
+ui::DialogAnswer QtPlatform::show_error_dialog(const ui::DialogDescription& description, const ui::Form* main_form) {
     QtWindows windows;
     return ui::show_modal_dialog(windows, main_form, [&](QWidget* parent) {
-        ErrorDialog dialog(from_utf8(title), from_utf8(text), parent);
+        ErrorDialog dialog(description, parent);
         dialog.exec();
         return dialog.answer();
     });

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <vector>
 
 namespace ui::qt {
 
@@ -30,19 +31,24 @@ private:
     ui::Application* application_ = nullptr;
 };
 
-// The error dialog: error icon, `title`, `text` (CR LF shown as line
-// breaks), the buttons "&OK" (default) and "Cancel" in this order; Escape,
-// Alt+F4 and the close box answer Cancel.
+// The error dialog built from its description (ui/dialog.h): the buttons
+// in their order with their captions, the default button, the button that
+// Escape, Alt+F4 and the close box answer with, and the first focus.
 class ErrorDialog : public QMessageBox {
 public:
-    ErrorDialog(const QString& title, const QString& text, QWidget* parent);
-    QPushButton* ok_button() const noexcept { return ok_; }
-    QPushButton* cancel_button() const noexcept { return cancel_; }
-    ui::DialogAnswer answer() const { return clickedButton() == ok_ ? ui::DialogAnswer::Ok : ui::DialogAnswer::Cancel; }
+    ErrorDialog(const ui::DialogDescription& description, QWidget* parent);
+    // The button that gives `answer`, or none.
+    QPushButton* button(ui::DialogAnswer answer) const noexcept;
+    QPushButton* ok_button() const noexcept { return button(ui::DialogAnswer::Ok); }
+    QPushButton* cancel_button() const noexcept { return button(ui::DialogAnswer::Cancel); }
+    ui::DialogAnswer answer() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    const ui::DialogDescription& description_;
+    std::vector<QPushButton*> buttons_;  // as the description orders them
 };
 
 class QtPlatform : public ui::Platform {
@@ -59,8 +65,7 @@ public:
     void run_event_loop() override;
     void quit_event_loop() override;
     void cancel_mouse_capture() override;
-    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
-                                       const ui::Form* main_form) override;
+    ui::DialogAnswer show_error_dialog(const ui::DialogDescription& dialog, const ui::Form* main_form) override;
     [[noreturn]] void end_process(int exit_code) override;
 
     // The window realised for `form`, if any.

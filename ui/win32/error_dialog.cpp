@@ -1,20 +1,20 @@
 #include "error_dialog.h"
 
+#include "handles.h"
+#include "win32_platform.h"
+
+#include "runtime/utf16.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ui::win32 {
 
 namespace {
-
-constexpr int ok_button = 1;
-constexpr int cancel_button = 2;
-constexpr wchar_t ok_caption[] = L"&OK";
-constexpr wchar_t cancel_caption[] = L"Cancel";
 
 using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
@@ -29,8 +29,9 @@ TaskDialogIndirectFunction find_task_dialog() {
 
 // ---------------------------------------------------------- the fallback
 
-// An in-memory dialog template: the dialog and its four controls; the
-// places are set in WM_INITDIALOG, when the text can be measured.
+// An in-memory dialog template: the dialog, its icon, its text and its
+// buttons; the places are set in WM_INITDIALOG, when the text can be
+// measured.
 class DialogTemplate {
 public:
     DialogTemplate(const std::wstring& title) {
@@ -51,7 +52,7 @@ public:
         put_string(L"Segoe UI");
     }
 
-    void add(WORD id, WORD control_class, DWORD style, const wchar_t* text) {
+    void add(WORD id, WORD control_class, DWORD style, const std::wstring& text) {
         align();
         put_dword(style | WS_CHILD | WS_VISIBLE);
         put_dword(0);
@@ -89,36 +90,35 @@ constexpr WORD text_id = 101;
 constexpr WORD button_class = 0x0080;
 constexpr WORD static_class = 0x0082;
 
-struct FallbackState {
-    const ErrorDialogRequest* request;
-};
-
-// Icon left, the text beside it, the buttons below on the right; the
-// dialog centred over its parent.
-void lay_out(HWND dialog) {
-    constexpr int margin = 12, icon_size = 32, gap = 12, button_width = 88, button_height = 26, max_text = 480;
+// Icon left, the text beside it, the buttons below on the right in their
+// order; the dialog centred over its parent.
+void lay_out(HWND dialog, std::size_t button_count) {
+    constexpr int margin = 12, icon_size = 32, gap = 12, button_width = 88, button_height = 26, button_gap = 8,
+                  max_text = 480;
     HWND text = GetDlgItem(dialog, text_id);
-    HDC dc = GetDC(text);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
     const int length = GetWindowTextLengthW(text);
     std::wstring content(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(text, content.data(), length + 1);
     RECT bounds{0, 0, max_text, 0};
-    DrawTextW(dc, content.c_str(), length, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, previous);
-    ReleaseDC(text, dc);
+    {
+        const ScreenContext screen;
+        const Selection font(screen.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+        DrawTextW(screen.get(), content.c_str(), length, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    }
 
+    const int count = static_cast<int>(button_count);
+    const int buttons_width = count * button_width + std::max(count - 1, 0) * button_gap;
     const int text_left = margin + icon_size + gap;
     const int text_height = std::max<int>(bounds.bottom, icon_size);
     const int buttons_top = margin + text_height + gap;
-    const int client_width = std::max<int>(text_left + bounds.right + margin, margin + 2 * button_width + 8 + margin);
+    const int client_width = std::max<int>(text_left + bounds.right + margin, margin + buttons_width + margin);
     const int client_height = buttons_top + button_height + margin;
     MoveWindow(GetDlgItem(dialog, icon_id), margin, margin, icon_size, icon_size, FALSE);
     MoveWindow(text, text_left, margin, bounds.right, text_height, FALSE);
-    MoveWindow(GetDlgItem(dialog, ok_button), client_width - margin - 2 * button_width - 8, buttons_top, button_width,
-               button_height, FALSE);
-    MoveWindow(GetDlgItem(dialog, cancel_button), client_width - margin - button_width, buttons_top, button_width,
-               button_height, FALSE);
+    for (int i = 0; i < count; ++i)
+        MoveWindow(GetDlgItem(dialog, fallback_button_id(static_cast<std::size_t>(i))),
+                   client_width - margin - buttons_width + i * (button_width + button_gap), buttons_top, button_width,
+                   button_height, FALSE);
 
     RECT frame{0, 0, client_width, client_height};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
@@ -132,77 +132,142 @@ void lay_out(HWND dialog) {
                  area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The answer of a WM_COMMAND from the dialog manager, or none.
+std::optional<ui::DialogAnswer> command_answer(const ui::DialogDescription& description, WORD id) noexcept {
+    // Escape; Enter where no button is the default.
+    if (id == IDCANCEL) return description.escape_answer;
+    if (id == IDOK) return description.default_answer;
+    for (std::size_t i = 0; i < description.buttons.size(); ++i)
+        if (id == fallback_button_id(i)) return description.buttons[i].answer;
+    return std::nullopt;
+}
+
+// DialogBox's result for an answer: from 1 on, apart from its 0 and -1 for
+// a dialog that could not be made.
+INT_PTR dialog_result(ui::DialogAnswer answer) noexcept { return 1 + static_cast<INT_PTR>(answer); }
+
+void end_with(HWND dialog, ui::DialogAnswer answer) noexcept { EndDialog(dialog, dialog_result(answer)); }
+
+INT_PTR handle_fallback(HWND dialog, UINT message, WPARAM wparam, const ErrorDialogRequest& request) {
+    const ui::DialogDescription& description = *request.description;
+    switch (message) {
+    case WM_INITDIALOG: {
+        SendDlgItemMessageW(dialog, icon_id, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
+        SetDlgItemTextW(dialog, text_id, flinear::to_utf16(description.text).c_str());
+        lay_out(dialog, description.buttons.size());
+        MessageBeep(MB_ICONERROR);
+        const std::size_t first = description.index_of(description.first_focus);
+        if (first < description.buttons.size()) SetFocus(GetDlgItem(dialog, fallback_button_id(first)));
+        return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+        if (const std::optional<ui::DialogAnswer> answer = command_answer(description, LOWORD(wparam))) {
+            end_with(dialog, *answer);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        end_with(dialog, description.escape_answer);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 INT_PTR CALLBACK fallback_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+    const auto* request = reinterpret_cast<const ErrorDialogRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    // Messages before WM_INITDIALOG (the font, the frame) are the system's.
+    if (!request) return FALSE;
     INT_PTR result = FALSE;
-    auto handle = [&] {
-        switch (message) {
-        case WM_INITDIALOG: {
-            const auto* request = reinterpret_cast<const ErrorDialogRequest*>(lparam);
-            SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-            SendDlgItemMessageW(dialog, icon_id, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
-            SetDlgItemTextW(dialog, text_id, request->text.c_str());
-            lay_out(dialog);
-            MessageBeep(MB_ICONERROR);
-            SetFocus(GetDlgItem(dialog, ok_button));
-            result = FALSE;  // the focus is set
-            break;
+    const auto handle = [&] { result = handle_fallback(dialog, message, wparam, *request); };
+    if (request->platform) {
+        request->platform->guard(handle);
+    } else {
+        try {
+            handle();
+        } catch (...) {
+            // Nothing may cross the dialog manager's frame.
         }
-        case WM_COMMAND:
-            if (LOWORD(wparam) == ok_button || LOWORD(wparam) == cancel_button) {
-                EndDialog(dialog, LOWORD(wparam));
-                result = TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            EndDialog(dialog, cancel_button);
-            result = TRUE;
-            break;
-        default:
-            break;
-        }
-    };
-    const auto* request = reinterpret_cast<const ErrorDialogRequest*>(
-        message == WM_INITDIALOG ? lparam : GetWindowLongPtrW(dialog, DWLP_USER));
-    if (request && request->guard) request->guard(handle);
-    else handle();
+    }
     return result;
+}
+
+// Whether the task dialog can show `description` as it stands: it returns
+// IDCANCEL for Escape and the close box, which must then be no button's
+// identifier or one with Escape's answer, and it gives the first focus to
+// the default button.
+bool task_dialog_fits(const ui::DialogDescription& description) noexcept {
+    if (description.first_focus != description.default_answer) return false;
+    for (std::size_t i = 0; i < description.buttons.size(); ++i)
+        if (task_dialog_button_id(i) == IDCANCEL && description.buttons[i].answer != description.escape_answer)
+            return false;
+    return description.index_of(description.default_answer) < description.buttons.size();
+}
+
+PCWSTR task_dialog_icon(ui::DialogIcon icon) noexcept {
+    switch (icon) {
+    case ui::DialogIcon::Error: return TD_ERROR_ICON;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
+int task_dialog_button_id(std::size_t index) noexcept { return static_cast<int>(index) + 1; }
+
+int fallback_button_id(std::size_t index) noexcept { return 1000 + static_cast<int>(index); }
+
 ui::DialogAnswer show_fallback_dialog(const ErrorDialogRequest& request) {
-    DialogTemplate dialog(request.title);
+    const ui::DialogDescription& description = *request.description;
+    DialogTemplate dialog(flinear::to_utf16(description.title));
     dialog.add(icon_id, static_class, SS_ICON, L"");
     dialog.add(text_id, static_class, SS_LEFT | SS_NOPREFIX, L"");
-    dialog.add(ok_button, button_class, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, ok_caption);
-    dialog.add(cancel_button, button_class, BS_PUSHBUTTON | WS_TABSTOP, cancel_caption);
+    for (std::size_t i = 0; i < description.buttons.size(); ++i) {
+        const bool is_default = description.buttons[i].answer == description.default_answer;
+        const DWORD style = (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | (i == 0 ? WS_GROUP : 0);
+        dialog.add(static_cast<WORD>(fallback_button_id(i)), button_class, style,
+                   flinear::to_utf16(description.buttons[i].caption));
+    }
     const INT_PTR answer = DialogBoxIndirectParamW(request.instance, dialog.get(), request.parent, fallback_procedure,
                                                    reinterpret_cast<LPARAM>(&request));
-    return answer == ok_button ? ui::DialogAnswer::Ok : ui::DialogAnswer::Cancel;
+    for (const ui::DialogAnswer each : {ui::DialogAnswer::Ok, ui::DialogAnswer::Cancel})
+        if (answer == dialog_result(each)) return each;
+    // The dialog could not be made: nobody said OK.
+    return description.escape_answer;
 }
 
 ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool force_fallback) {
-    const TaskDialogIndirectFunction task_dialog = force_fallback ? nullptr : find_task_dialog();
+    const ui::DialogDescription& description = *request.description;
+    const TaskDialogIndirectFunction task_dialog =
+        force_fallback || !task_dialog_fits(description) ? nullptr : find_task_dialog();
     if (!task_dialog) return show_fallback_dialog(request);
 
-    const std::array<TASKDIALOG_BUTTON, 2> buttons{{{ok_button, ok_caption}, {cancel_button, cancel_caption}}};
+    std::vector<std::wstring> captions;
+    std::vector<TASKDIALOG_BUTTON> buttons;
+    for (const ui::DialogButton& each : description.buttons) captions.push_back(flinear::to_utf16(each.caption));
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        buttons.push_back({task_dialog_button_id(i), captions[i].c_str()});
+    const std::wstring title = flinear::to_utf16(description.title);
+    const std::wstring text = flinear::to_utf16(description.text);
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = request.parent;
     config.hInstance = request.instance;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-    config.pszWindowTitle = request.title.c_str();
-    config.pszMainIcon = TD_ERROR_ICON;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = task_dialog_icon(description.icon);
     config.pszMainInstruction = nullptr;
-    config.pszContent = request.text.c_str();
+    config.pszContent = text.c_str();
     config.dwCommonButtons = 0;
     config.pButtons = buttons.data();
     config.cButtons = static_cast<UINT>(buttons.size());
-    config.nDefaultButton = ok_button;
+    config.nDefaultButton = task_dialog_button_id(description.index_of(description.default_answer));
     int pressed = 0;
     if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) return show_fallback_dialog(request);
-    return pressed == ok_button ? ui::DialogAnswer::Ok : ui::DialogAnswer::Cancel;
+    for (std::size_t i = 0; i < description.buttons.size(); ++i)
+        if (pressed == task_dialog_button_id(i)) return description.buttons[i].answer;
+    return description.escape_answer;  // IDCANCEL where no button has it
 }
 
 }  // namespace ui::win32

@@ -1,28 +1,37 @@
-// The error dialog on Windows: the task dialog of the common controls
-// version 6 where the system has it, else a dialog of our own with the same
-// title, icon, text, buttons and default.
+// The error dialog on Windows, built from its description (ui/dialog.h):
+// the task dialog of the common controls version 6 where the system has
+// it, else a dialog of our own with the same title, icon, text, buttons,
+// default and Escape answer. Either disables its owner while it is open
+// and enables it again before its window goes.
 #pragma once
 
-#include "ui/application.h"
+#include "ui/dialog.h"
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
 namespace ui::win32 {
 
+class Win32Platform;
+
 struct ErrorDialogRequest {
     HINSTANCE instance = nullptr;
     HWND parent = nullptr;
-    std::wstring title;
-    std::wstring text;  // lines broken with CR LF
-    // The error trap for the fallback dialog's procedure.
-    std::function<void(const std::function<void()>&)> guard;
+    const ui::DialogDescription* description = nullptr;
+    // Whose error trap the fallback dialog's procedure runs in; none: a
+    // failure there is dropped.
+    Win32Platform* platform = nullptr;
 };
 
-// Shows the dialog modally and waits for the answer: OK (button 1) or
-// Cancel (button 2, and Escape, Alt+F4 and the close box).
+// The task dialog's identifier of the button at `index`: its position
+// counted from 1.
+int task_dialog_button_id(std::size_t index) noexcept;
+// The fallback dialog's, apart from IDOK and IDCANCEL, which the dialog
+// manager sends for Enter without a default button and for Escape.
+int fallback_button_id(std::size_t index) noexcept;
+
+// Shows the dialog modally and waits for the answer.
 ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool force_fallback);
 
 // The dialog of our own alone.

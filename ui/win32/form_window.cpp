@@ -127,30 +127,34 @@ void ControlWindow::set_utf8_text(std::string_view utf8) { SetWindowTextW(hwnd_,
 void ControlWindow::select_all() const noexcept { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
 
 LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
-    ui::WindowInput& input = owner_.input();
     switch (message) {
     case WM_SETFOCUS: {
+        // A control that takes no focus hands it back, as a click would
+        // find it on any toolkit.
+        if (!control_.takes_focus()) {
+            if (const auto previous = reinterpret_cast<HWND>(wparam); previous && IsWindow(previous)) SetFocus(previous);
+            return 0;
+        }
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        if (input.focus_entered(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard))
-            select_all();
+        owner_.control_focused(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard);
         return result;
     }
     case WM_KILLFOCUS: {
         const auto next = reinterpret_cast<HWND>(wparam);
         const bool within = next && GetAncestor(next, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT);
-        input.focus_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow);
+        owner_.control_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow);
         return DefSubclassProc(hwnd_, message, wparam, lparam);
     }
     case WM_LBUTTONDOWN: {
         in_left_press_ = true;
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
         in_left_press_ = false;
-        if (input.mouse_pressed(control_, ui::MouseButton::Left)) select_all();
+        owner_.mouse_pressed(control_, ui::MouseButton::Left);
         return result;
     }
     case WM_LBUTTONUP: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        if (input.mouse_released(control_, ui::MouseButton::Left)) select_all();
+        owner_.mouse_released(control_, ui::MouseButton::Left);
         return result;
     }
     case WM_GETOBJECT:
@@ -201,15 +205,16 @@ void FormWindow::create_controls(HINSTANCE instance) {
             break;
         case ui::ControlKind::Edit:
             window_class = L"EDIT";
-            style |= WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+            style |= ES_LEFT | ES_AUTOHSCROLL;
             ex_style = WS_EX_CLIENTEDGE;
             break;
         case ui::ControlKind::Button:
         case ui::ControlKind::BitBtn:
             window_class = L"BUTTON";
-            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            style |= BS_PUSHBUTTON;
             break;
         }
+        if (control->takes_focus()) style |= WS_TABSTOP;
         const ui::Bounds placed = ui::control_bounds(*control, measure);
         const std::wstring text = flinear::to_utf16(control->text());
         // A child window: the form's window destroys it with itself.
@@ -247,10 +252,11 @@ void FormWindow::show_window() {
     platform_.show_application_window();
     BOOL cues_always = TRUE;
     SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues_always, 0);
-    if (!cues_always && !last_focus_) {
+    if (!cues_always && !shown_) {
         // The underlines and the focus rectangle wait for the keyboard.
         SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
     }
+    shown_ = true;
     ShowWindow(hwnd(), SW_SHOWNORMAL);
     UpdateWindow(hwnd());
     SetForegroundWindow(hwnd());
@@ -272,7 +278,8 @@ ControlWindow* FormWindow::control_window(HWND hwnd) const noexcept {
     return nullptr;
 }
 
-void FormWindow::focus(ui::Control& control) {
+void FormWindow::focus(ui::Control& control, ui::FocusEntry /*entry*/) {
+    // The rules know how they gave it.
     for (const auto& each : controls_)
         if (&each->control() == &control) SetFocus(each->hwnd());
 }
@@ -325,21 +332,11 @@ LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         form_.close();
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wparam) == WA_INACTIVE) {
-            HWND focused = GetFocus();
-            if (focused && control_window(focused)) last_focus_ = focused;
-            return 0;
-        }
+        if (LOWORD(wparam) == WA_INACTIVE) return 0;
         [[fallthrough]];
     case WM_SETFOCUS:
-        // The focus goes back to the control that had it; the first time
-        // to the first control in tab order.
-        if (last_focus_ && IsWindow(last_focus_)) {
-            SetFocus(last_focus_);
-        } else if (ui::Control* first = ui::first_focus(form_)) {
-            focus(*first);
-            if (HWND focused = GetFocus(); focused && control_window(focused)) last_focus_ = focused;
-        }
+        // Where the focus goes in the window is the rules' decision.
+        input_.window_activated(*this);
         return 0;
     default:
         break;

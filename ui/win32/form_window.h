@@ -79,7 +79,13 @@ public:
     HWND hwnd() const noexcept { return window_.get(); }
     ui::Form& form() const noexcept { return form_; }
     Win32Platform& platform() const noexcept { return platform_; }
-    ui::WindowInput& input() noexcept { return input_; }
+
+    // A control's focus and mouse messages, for the rules, which carry out
+    // what they decide through this window.
+    void control_focused(ui::Control& control, ui::FocusEntry entry) { input_.focus_entered(control, entry, *this); }
+    void control_left(const ui::Control& control, ui::FocusExit exit) noexcept { input_.focus_left(control, exit); }
+    void mouse_pressed(ui::Control& control, ui::MouseButton button) { input_.mouse_pressed(control, button, *this); }
+    void mouse_released(ui::Control& control, ui::MouseButton button) { input_.mouse_released(control, button, *this); }
 
     // The window of ours that `any` (a control or the window) belongs to.
     static FormWindow* from(HWND any) noexcept;
@@ -99,7 +105,7 @@ public:
 
 private:
     void create_controls(HINSTANCE instance);
-    void focus(ui::Control& control) override;
+    void focus(ui::Control& control, ui::FocusEntry entry) override;
     void select_all(ui::Control& field) override;
     void show_cues(ui::KeyboardCues cues) override;
 
@@ -113,8 +119,7 @@ private:
     std::vector<OwnedIcon> glyphs_;
     OwnedObjectWindow window_;
     std::vector<std::unique_ptr<ControlWindow>> controls_;
-    // The control that had the focus when the window was last deactivated.
-    HWND last_focus_ = nullptr;
+    bool shown_ = false;
 };
 
 template <typename Action>

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -29,24 +30,37 @@ struct Win32Windows {
     HWND application;
 
     static HWND active_window() noexcept { return GetActiveWindow(); }
-    static HWND focused_control() noexcept { return GetFocus(); }
     static HWND window_of(const ui::Form& form) noexcept {
         const auto* window = dynamic_cast<const FormWindow*>(form.peer());
         return window ? window->hwnd() : nullptr;
     }
     HWND application_window() const noexcept { return application; }
-    // The thread's enabled top-level windows, disabled.
-    static std::vector<HWND> disable_all() {
-        std::vector<HWND> windows;
+    // The thread's enabled top-level windows but `parent`, disabled; the
+    // dialog takes care of its parent itself.
+    static std::vector<HWND> disable_all_but(HWND parent) {
+        struct Found {
+            HWND parent;
+            std::vector<HWND> windows;
+            bool complete = true;
+        } enumerated{parent, {}, true};
         EnumThreadWindows(
             GetCurrentThreadId(),
-            [](HWND hwnd, LPARAM list) -> BOOL {
-                if (IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            [](HWND hwnd, LPARAM context) -> BOOL {
+                auto& found = *reinterpret_cast<Found*>(context);
+                if (hwnd == found.parent || !IsWindowEnabled(hwnd)) return TRUE;
+                // Nothing may be thrown through the system's frame.
+                try {
+                    found.windows.push_back(hwnd);
+                } catch (...) {
+                    found.complete = false;
+                    return FALSE;
+                }
                 return TRUE;
             },
-            reinterpret_cast<LPARAM>(&windows));
-        for (HWND hwnd : windows) EnableWindow(hwnd, FALSE);
-        return windows;
+            reinterpret_cast<LPARAM>(&enumerated));
+        if (!enumerated.complete) throw std::bad_alloc();
+        for (HWND hwnd : enumerated.windows) EnableWindow(hwnd, FALSE);
+        return std::move(enumerated.windows);
     }
     static void enable_again(const std::vector<HWND>& windows) noexcept {
         for (HWND hwnd : windows)
@@ -54,7 +68,6 @@ struct Win32Windows {
     }
     static bool exists(HWND hwnd) noexcept { return IsWindow(hwnd) != FALSE; }
     static void activate(HWND window) noexcept { SetActiveWindow(window); }
-    static void focus(HWND control) noexcept { SetFocus(control); }
 };
 
 }  // namespace
@@ -183,13 +196,11 @@ void Win32Platform::quit_event_loop() {
 
 void Win32Platform::cancel_mouse_capture() { ReleaseCapture(); }
 
-ui::DialogAnswer Win32Platform::show_error_dialog(const std::string& title, const std::string& text,
-                                                  const ui::Form* main_form) {
+ui::DialogAnswer Win32Platform::show_error_dialog(const ui::DialogDescription& dialog, const ui::Form* main_form) {
     ErrorDialogRequest request;
     request.instance = instance_;
-    request.title = flinear::to_utf16(title);
-    request.text = flinear::to_utf16(text);
-    request.guard = [this](const std::function<void()>& action) { guard(action); };
+    request.description = &dialog;
+    request.platform = this;
     Win32Windows windows{application_window()};
     return ui::show_modal_dialog(windows, main_form, [&](HWND parent) {
         request.parent = parent;

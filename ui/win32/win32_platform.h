@@ -29,8 +29,7 @@ public:
     void run_event_loop() override;
     void quit_event_loop() override;
     void cancel_mouse_capture() override;
-    ui::DialogAnswer show_error_dialog(const std::string& title, const std::string& text,
-                                       const ui::Form* main_form) override;
+    ui::DialogAnswer show_error_dialog(const ui::DialogDescription& dialog, const ui::Form* main_form) override;
     [[noreturn]] void end_process(int exit_code) override;
 
     HINSTANCE instance() const noexcept { return instance_; }

@@ -1,0 +1,43 @@
+// The error dialog as every toolkit shows it, described once: its title,
+// text, icon, buttons with their captions in their order, the default
+// button, what Escape (and Alt+F4 and the close box) answers, and the
+// button that has the focus first. A toolkit builds its dialog from this
+// description and adds no caption or button rule of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+enum class DialogAnswer { Ok, Cancel };
+
+enum class DialogIcon { Error };
+
+struct DialogButton {
+    DialogAnswer answer = DialogAnswer::Ok;
+    // UTF-8; "&" marks the access key, "&&" is a literal "&".
+    std::string caption;
+};
+
+struct DialogDescription {
+    std::string title;
+    std::string text;  // lines broken with CR LF
+    DialogIcon icon = DialogIcon::Error;
+    std::vector<DialogButton> buttons;  // left to right
+    DialogAnswer default_answer = DialogAnswer::Ok;  // Enter presses it; it is drawn as the default
+    DialogAnswer escape_answer = DialogAnswer::Cancel;  // Escape, Alt+F4, the close box
+    DialogAnswer first_focus = DialogAnswer::Ok;
+
+    // The position of the button that gives `answer`; buttons.size() when
+    // none does.
+    std::size_t index_of(DialogAnswer answer) const noexcept;
+};
+
+// The error dialog with `title` and `text`: error icon, "&OK" then
+// "Cancel", OK the default button and first in focus, Escape answering
+// Cancel.
+DialogDescription error_dialog(std::string title, std::string text);
+
+}  // namespace ui
