@@ -219,6 +219,14 @@ def calculates_and_reads_the_error_dialog(p):
     check(p.exit_code() == 0, "closing does not exit with 0")
 
 
+def import_atspi():
+    """Imports the client library once the buses are up: it finds the
+    accessibility bus through the session bus when it is first used."""
+    global pyatspi, GLib
+    import pyatspi
+    from gi.repository import GLib
+
+
 SCENARIOS = {
     "tree": every_control_has_its_role_name_and_label,
     "calculate": calculates_and_reads_the_error_dialog,
@@ -237,11 +245,7 @@ def main(argv):
     def start():
         nonlocal buses
         buses = Buses(display, dbus_daemon, launcher)
-        # The client library finds the accessibility bus through the session
-        # bus when it is first used.
-        global pyatspi, GLib
-        import pyatspi
-        from gi.repository import GLib
+        import_atspi()
         return Program(display, path)
 
     def close():
