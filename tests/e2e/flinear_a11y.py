@@ -67,10 +67,12 @@ def process_group(group):
 
 class Process:
     """A process in a process group of its own, which ends with it: the
-    buses start helpers that would outlive their parent."""
+    buses start helpers that would outlive their parent. It also ends when
+    the test does, even by a kill."""
 
     def __init__(self, args, env, **options):
-        self.process = subprocess.Popen(args, env=env, start_new_session=True, **options)
+        self.process = subprocess.Popen(args, env=env, start_new_session=True,
+                                        preexec_fn=e2e.end_with_the_test, **options)
 
     def close(self):
         helpers = process_group(self.process.pid) - {self.process.pid}

@@ -18,6 +18,7 @@ import os
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -156,6 +157,16 @@ DESKTOPS = {
 }
 
 
+def end_with_the_test():
+    """Run in a server's process before it starts: the end of the test,
+    even by a kill that it cannot handle, ends the server with SIGTERM, on
+    which it removes its socket and lock file."""
+    PR_SET_PDEATHSIG = 1
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG)")
+
+
 class Display:
     """An Xvfb server of our own.
 
@@ -192,7 +203,8 @@ class Display:
         server = subprocess.Popen(
             ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", self.desktop.screen + "x24",
              *self.desktop.server_options, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=end_with_the_test)
         os.close(write_end)
         reported = read_reported_line(read_end)
         if reported is not None:
@@ -220,9 +232,13 @@ class Display:
         return done.stdout.decode(errors="replace").strip()
 
     def close(self):
+        """Ends the server; fails if it left its socket or lock file."""
         self.server.terminate()
         self.server.wait(timeout=TIMEOUT)
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        number = self.name[1:]
+        left = [path for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}") if os.path.lexists(path)]
+        check(not left, f"Xvfb left behind {left}")
 
 
 class Program:
