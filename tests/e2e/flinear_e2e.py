@@ -504,8 +504,15 @@ class Picture:
         at = 3 * (y * self.width + x)
         return self.raw[at:at + 3]
 
-    def inked(self, x, y):
-        return max(abs(a - b) for a, b in zip(self.pixel(x, y), self.background)) > self.INK_THRESHOLD
+    def inked_columns(self, y, left, right):
+        """The columns of row y from left to right (exclusive) that are not
+        background."""
+        raw, limit = self.raw, self.INK_THRESHOLD
+        red, green, blue = self.background
+        start = 3 * y * self.width
+        return [x for x in range(left, right)
+                if abs(raw[start + 3 * x] - red) > limit or abs(raw[start + 3 * x + 1] - green) > limit
+                or abs(raw[start + 3 * x + 2] - blue) > limit]
 
     def ink_lines(self, box):
         """The drawn parts of box (left, top, right, bottom, exclusive),
@@ -514,7 +521,7 @@ class Picture:
         left, top, right, bottom = box
         lines, current = [], None
         for y in range(max(top, 0), min(bottom, self.height)):
-            xs = [x for x in range(max(left, 0), min(right, self.width)) if self.inked(x, y)]
+            xs = self.inked_columns(y, max(left, 0), min(right, self.width))
             if xs and current:
                 current = [min(current[0], xs[0]), current[1], max(current[2], xs[-1] + 1), y + 1]
             elif xs:
@@ -527,6 +534,18 @@ class Picture:
         return lines
 
 
+def painted_picture(program, device):
+    """The window's picture once every control shows on it, at the places
+    that device() gives for the layout's: the window is mapped before the
+    program has drawn into it."""
+    def painted():
+        picture = Picture(program)
+        drawn = all(picture.ink_lines(tuple(device(v) for v in grown(edges_of(name), 3)))
+                    for name in STORED_LAYOUT)
+        return picture if drawn else None
+    return wait_for("the window drawn with every control", painted)
+
+
 def scaled_as_a_whole(p):
     """The window at the desktop's factor is the window at factor 1
     enlarged, as Windows enlarges a program without DPI awareness: every
@@ -535,7 +554,7 @@ def scaled_as_a_whole(p):
     factor 1 times the factor. At factor 1 the two are the same, pixel for
     pixel."""
     desktop = p.display.desktop
-    scaled = Picture(p)
+    scaled = painted_picture(p, desktop.device)
     p.stop()
     # The same program, its scaling switched off: the window at factor 1.
     unscaled_program = Program(p.display, p.process.args[0],
@@ -546,11 +565,11 @@ def scaled_as_a_whole(p):
             # The caret in e_a blinks: pictures of the two are alike only
             # in the same phase of it.
             def alike():
-                picture = Picture(unscaled_program)
+                picture = painted_picture(unscaled_program, Desktop().device)
                 return picture if picture.raw == scaled.raw else None
             unscaled = wait_for("the window at factor 1 to look as without scaling, pixel for pixel", alike)
         else:
-            unscaled = Picture(unscaled_program)
+            unscaled = painted_picture(unscaled_program, Desktop().device)
     finally:
         unscaled_program.stop()
     check((unscaled.width, unscaled.height) == CLIENT_SIZE,
