@@ -3,13 +3,14 @@
 weston of its own, read and driven over AT-SPI as flinear_a11y.py does it
 under X.
 
-    flinear_wayland.py PROGRAM WESTON DBUS_DAEMON BUS_LAUNCHER SCENARIO
+    flinear_wayland.py PROGRAM WESTON DBUS_DAEMON BUS_LAUNCHER SCENARIO [--output-scale N]
 
 Each scenario starts its own weston, with a runtime directory and socket of
 its own, a private session bus with the accessibility bus behind it, and its
 own flinear in a German locale, with no X display to fall back on; it ends
-all of them and checks that they left nothing behind. Needs the Python that
-Debian's pyatspi serves.
+all of them and checks that they left nothing behind. --output-scale gives
+weston's output that scale (1 by default), as a high-resolution desktop
+does. Needs the Python that Debian's pyatspi serves.
 """
 
 import os
@@ -32,7 +33,7 @@ class Compositor:
 
     SOCKET = "wayland-flinear"
 
-    def __init__(self, weston):
+    def __init__(self, weston, output_scale):
         self.home = tempfile.mkdtemp(prefix="flinear-wayland-")
         self.runtime_dir = os.path.join(self.home, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
@@ -41,7 +42,8 @@ class Compositor:
         try:
             self.process = a11y.Process(
                 [weston, "--backend=headless-backend.so", f"--socket={self.SOCKET}", "--no-config",
-                 "--idle-time=0", "--width=1280", "--height=1024", f"--log={self.log}"],
+                 "--idle-time=0", "--width=2560", "--height=1600", f"--scale={output_scale}",
+                 f"--log={self.log}"],
                 self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             socket = os.path.join(self.runtime_dir, self.SOCKET)
 
@@ -109,6 +111,10 @@ SCENARIOS = {
 
 
 def main(argv):
+    output_scale = "1"
+    if len(argv) == 8 and argv[6] == "--output-scale" and argv[7].isdigit():
+        output_scale = argv.pop()
+        argv.pop()
     if len(argv) != 6 or argv[5] not in SCENARIOS:
         print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
         return 2
@@ -119,7 +125,7 @@ def main(argv):
 
     def start():
         nonlocal compositor, buses
-        compositor = Compositor(weston)
+        compositor = Compositor(weston, output_scale)
         buses = a11y.Buses(compositor, dbus_daemon, launcher)
         a11y.import_atspi()
         return a11y.Program(compositor, path)
