@@ -39,6 +39,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+if(FLINEAR_TOOLKIT STREQUAL "Qt")
+    # Qt's Wayland platform: with it a Wayland desktop runs the window as a
+    # native client; without it Qt falls back to X11 through Xwayland.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/FlinearDebianDocs.cmake)
 
 include(CPack)

@@ -3,12 +3,16 @@
 #
 #   form     a form description, read as raw bytes
 #   picture  a PNG picture, read as raw bytes
+#   picture-2x  the picture NAME drawn at twice its size, for screens scaled
+#            by 2 and more; only toolkits that scale the window themselves
+#            take it (Windows stretches a program without DPI awareness)
 #   icon     the application icon: FILE is the .ico with every size; where a
 #            toolkit takes single pictures, the PNGs beside it named
 #            <stem>-<size>.png, one per size of FLINEAR_RESOURCE_ICON_SIZES
 set(FLINEAR_RESOURCES
     "TFLINEAR|form|TFLINEAR.form"
     "BTN_CLOSE|picture|pictures/btn_close.png"
+    "BTN_CLOSE|picture-2x|pictures/btn_close@2x.png"
     "MAINICON|icon|pictures/mainicon.ico")
 set(FLINEAR_RESOURCE_ICON_SIZES 16 32 48 64 128 256)
 set(FLINEAR_RESOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}")
@@ -25,8 +29,9 @@ macro(flinear_foreach_resource function)
     endforeach()
 endmacro()
 
-# The Qt resource file: the form under its name, a picture as NAME.png, the
-# icon as MAINICON/<size>.png; all under ":/".
+# The Qt resource file: the form under its name, a picture as NAME.png and
+# at twice its size as NAME@2x.png, the icon as MAINICON/<size>.png; all
+# under ":/".
 function(flinear_write_qrc output)
     set(flinear_qrc_lines "")
     function(flinear_qrc_entry name kind file)
@@ -34,6 +39,8 @@ function(flinear_write_qrc output)
             string(APPEND flinear_qrc_lines "    <file alias=\"${name}\">${file}</file>\n")
         elseif(kind STREQUAL "picture")
             string(APPEND flinear_qrc_lines "    <file alias=\"${name}.png\">${file}</file>\n")
+        elseif(kind STREQUAL "picture-2x")
+            string(APPEND flinear_qrc_lines "    <file alias=\"${name}@2x.png\">${file}</file>\n")
         elseif(kind STREQUAL "icon")
             get_filename_component(stem "${file}" NAME_WE)
             get_filename_component(folder "${file}" DIRECTORY)
@@ -61,7 +68,7 @@ function(flinear_write_rc output extra)
     set(flinear_rc_lines "")
     set(flinear_rc_files "")
     function(flinear_rc_entry name kind file)
-        if(name IN_LIST flinear_rc_EXCLUDE)
+        if(name IN_LIST flinear_rc_EXCLUDE OR kind STREQUAL "picture-2x")
             return()
         endif()
         list(APPEND flinear_rc_files "${file}")

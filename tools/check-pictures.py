@@ -6,7 +6,8 @@ Usage: check-pictures.py PICTURES_DIR
 
 The first form checks that every PNG has its size, is 8-bit RGBA, and shows
 what it should at the places that matter (transparent corners, an opaque
-button, a black paw, a door with a brass knob on a grey floor), and that
+button, a black paw, a door with a brass knob on a grey floor), that the
+door at twice the size is the same drawing with each pixel doubled, and that
 mainicon.ico holds exactly the six icon images. The second form renders the
 SVG sources again and checks that the committed PNGs match them, so that a
 changed source without its rendering is caught.
@@ -22,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pngread  # noqa: E402
 
 ICON_SIZES = (256, 128, 64, 48, 32, 16)
-SOURCES = [("btn_close.svg", 16, "btn_close.png")]
+SOURCES = [("btn_close.svg", 16, "btn_close.png"), ("btn_close.svg", 32, "btn_close@2x.png")]
 SOURCES += [("mainicon.svg", s, "mainicon-%d.png" % s) for s in (256, 128, 64, 48)]
 SOURCES += [("mainicon-small.svg", s, "mainicon-%d.png" % s) for s in (32, 16)]
 
@@ -145,6 +146,21 @@ def check_door(path, rows):
             fail("%s: the knob is not halfway up the door" % path)
 
 
+def check_doubled(path, rows):
+    """The picture for screens scaled by 2: the same drawing as `rows`, each
+    pixel a sharp 2 x 2 block, not a blurred enlargement."""
+    size = len(rows)
+    doubled = load(path, 2 * size)[1]
+    if doubled is None:
+        return
+    for y in range(2 * size):
+        for x in range(2 * size):
+            if doubled[y][x] != rows[y // 2][x // 2]:
+                fail("%s: pixel (%d,%d) is %r, not %r as at (%d,%d) of the %d px picture"
+                     % (path, x, y, doubled[y][x], rows[y // 2][x // 2], x // 2, y // 2, size))
+                return
+
+
 def check_ico(path, pngs):
     with open(path, "rb") as f:
         data = f.read()
@@ -206,6 +222,7 @@ def check_committed(pics):
     _, rows = load(path, 16)
     if rows is not None:
         check_door(path, rows)
+        check_doubled(os.path.join(pics, "btn_close@2x.png"), rows)
     check_ico(os.path.join(pics, "mainicon.ico"), pngs)
 
 

@@ -20,8 +20,10 @@ render() { # SOURCE SIZE OUTPUT
         --output "$3" "$1"
 }
 
-# The Close button's picture, drawn on its 16 px grid.
+# The Close button's picture, drawn on its 16 px grid; twice that for
+# screens scaled by 2 and more, where each grid pixel becomes 2 x 2.
 render "$pics/btn_close.svg" 16 "$pics/btn_close.png"
+render "$pics/btn_close.svg" 32 "$pics/btn_close@2x.png"
 
 # The application icon: the full drawing for the large sizes, the
 # simplified one for 32 and 16 px.

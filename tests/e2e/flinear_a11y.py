@@ -66,10 +66,12 @@ def process_group(group):
 
 class Process:
     """A process in a process group of its own, which ends with it: the
-    buses start helpers that would outlive their parent."""
+    buses start helpers that would outlive their parent. It also ends when
+    the test does, even by a kill."""
 
     def __init__(self, args, env, **options):
-        self.process = subprocess.Popen(args, env=env, start_new_session=True, **options)
+        self.process = subprocess.Popen(args, env=env, start_new_session=True,
+                                        preexec_fn=e2e.end_with_the_test, **options)
 
     def close(self):
         helpers = process_group(self.process.pid) - {self.process.pid}
@@ -218,6 +220,14 @@ def calculates_and_reads_the_error_dialog(p):
     check(p.exit_code() == 0, "closing does not exit with 0")
 
 
+def import_atspi():
+    """Imports the client library once the buses are up: it finds the
+    accessibility bus through the session bus when it is first used."""
+    global pyatspi, GLib
+    import pyatspi
+    from gi.repository import GLib
+
+
 SCENARIOS = {
     "tree": every_control_has_its_role_name_and_label,
     "calculate": calculates_and_reads_the_error_dialog,
@@ -236,11 +246,7 @@ def main(argv):
     def start():
         nonlocal buses
         buses = Buses(display, dbus_daemon, launcher)
-        # The client library finds the accessibility bus through the session
-        # bus when it is first used.
-        global pyatspi, GLib
-        import pyatspi
-        from gi.repository import GLib
+        import_atspi()
         return Program(display, path)
 
     def close():

@@ -2,18 +2,23 @@
 """The built flinear program in a real X server, driven by real key presses
 and clicks (xdotool), its results read through the clipboard (xclip).
 
-    flinear_e2e.py PROGRAM SCENARIO [--screenshot FILE]
+    flinear_e2e.py PROGRAM SCENARIO [--desktop DESKTOP]
+    flinear_e2e.py PROGRAM screenshot FILE [--desktop DESKTOP]
 
 Each scenario starts its own Xvfb and its own flinear. There is no window
 manager, so the focus is given back explicitly after a dialog closes.
+DESKTOP names how the desktop scales programs (Xft.dpi or Qt's variables);
+by default it does not.
 """
 
 import ctypes
 import ctypes.util
+import math
 import os
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -38,10 +43,44 @@ def time_budget(seconds):
 
 TIMEOUT = time_budget(10.0)
 
+# The controls' stored places and sizes in the client area: left, top,
+# width, height. The labels size themselves to their text; the others keep
+# theirs and draw their frame on their edges.
+STORED_LAYOUT = {
+    "Label1": (33, 13, 368, 51),
+    "Label2": (32, 88, 296, 22),
+    "Label3": (33, 168, 78, 22),
+    "e_a": (33, 123, 87, 30),
+    "e_b": (138, 123, 88, 30),
+    "e_ergebnis": (32, 200, 367, 30),
+    "b_berechnen": (248, 123, 152, 32),
+    "BitBtn1": (248, 248, 153, 34),
+}
+LABELS = ("Label1", "Label2", "Label3")
+CLIENT_SIZE = (418, 307)
+CLIENT_POSITION = (643, 262)
+
+
+def edges_of(name):
+    """left, top, right, bottom (exclusive) of a control in the layout."""
+    left, top, width, height = STORED_LAYOUT[name]
+    return left, top, left + width, top + height
+
+
+def grown(edges, margin):
+    left, top, right, bottom = edges
+    return left - margin, top - margin, right + margin, bottom + margin
+
+
+def centre(name):
+    left, top, width, height = STORED_LAYOUT[name]
+    return left + width // 2, top + height // 2
+
+
 # Control centres in client coordinates, from the window's layout.
-BERECHNEN = (248 + 152 // 2, 123 + 32 // 2)
-CLOSE = (248 + 153 // 2, 248 + 34 // 2)
-E_B = (138 + 88 // 2, 123 + 30 // 2)
+BERECHNEN = centre("b_berechnen")
+CLOSE = centre("BitBtn1")
+E_B = centre("e_b")
 
 
 class Failure(Exception):
@@ -84,6 +123,50 @@ def read_reported_line(read_end):
     return reported.decode().strip() if reported.endswith(b"\n") else None
 
 
+# What the user's environment may set to scale Qt programs; each test sets
+# its own.
+SCALE_VARIABLES = ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                   "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI")
+
+
+class Desktop:
+    """How a desktop scales its programs: by the Xft.dpi resource, as
+    desktop settings do, or by Qt's own variables (env), over a screen of
+    the given size whose resolution (dpi) matches the factor; Xvfb's own
+    without a dpi. `scale` is the factor by which the window must come out
+    enlarged."""
+
+    def __init__(self, scale=1, xft_dpi=None, env=None, screen="1280x1024", dpi=None):
+        self.scale, self.xft_dpi, self.env, self.screen = scale, xft_dpi, env or {}, screen
+        self.server_options = ["-dpi", str(dpi)] if dpi else []
+
+    def device(self, logical):
+        """Device pixels for a length or coordinate in logical pixels,
+        halves rounded up as Qt rounds them."""
+        return math.floor(logical * self.scale + 0.5)
+
+
+# The desktops that the tests name (--desktop).
+DESKTOPS = {
+    "96dpi": Desktop(xft_dpi=96, dpi=96),
+    "192dpi": Desktop(scale=2, xft_dpi=192, screen="2560x1600", dpi=192),
+    "scale-factor-2": Desktop(scale=2, env={"QT_SCALE_FACTOR": "2"}, screen="2560x1600", dpi=192),
+    "screen-factors-2": Desktop(scale=2, env={"QT_SCREEN_SCALE_FACTORS": "2"}, screen="2560x1600", dpi=192),
+    "144dpi": Desktop(scale=1.5, xft_dpi=144, screen="1920x1200", dpi=144),
+    "scale-factor-1.25": Desktop(scale=1.25, env={"QT_SCALE_FACTOR": "1.25"}, screen="1600x1000", dpi=120),
+}
+
+
+def end_with_the_test():
+    """Run in a server's process before it starts: the end of the test,
+    even by a kill that it cannot handle, ends the server with SIGTERM, on
+    which it removes its socket and lock file."""
+    PR_SET_PDEATHSIG = 1
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG)")
+
+
 class Display:
     """An Xvfb server of our own.
 
@@ -94,7 +177,10 @@ class Display:
     connect.
     """
 
-    def __init__(self):
+    def __init__(self, desktop=None):
+        """desktop: the Desktop that the server stands for; by default one
+        at 96 DPI, unscaled."""
+        self.desktop = desktop or Desktop()
         # A random display number of our own: one that another run's server
         # has just given up could still lose its socket to that server's exit.
         for _ in range(20):
@@ -105,15 +191,20 @@ class Display:
             raise Failure("no Xvfb could be started")
         self.name = ":" + number
         self.runtime_dir = tempfile.mkdtemp(prefix="flinear-e2e-")
+        if self.desktop.xft_dpi:
+            # What a desktop's settings write for its scale: the resource
+            # that xrdb keeps on the root window.
+            self.run("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s",
+                     "-set", "RESOURCE_MANAGER", f"Xft.dpi:\t{self.desktop.xft_dpi}\n")
 
-    @staticmethod
-    def start_server(number):
+    def start_server(self, number):
         """The server and its display number, or None when the number is taken."""
         read_end, write_end = os.pipe()
         server = subprocess.Popen(
-            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", self.desktop.screen + "x24",
+             *self.desktop.server_options, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=end_with_the_test)
         os.close(write_end)
         reported = read_reported_line(read_end)
         if reported is not None:
@@ -124,9 +215,14 @@ class Display:
 
     def env(self, **extra):
         env = dict(os.environ)
+        for name in SCALE_VARIABLES:
+            env.pop(name, None)
         env.update(DISPLAY=self.name, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.runtime_dir)
         env.pop("WAYLAND_DISPLAY", None)
+        env.update(self.desktop.env)
         env.update(extra)
+        for name in [name for name, value in env.items() if value is None]:
+            del env[name]
         return env
 
     def run(self, *args, check_status=True):
@@ -136,9 +232,13 @@ class Display:
         return done.stdout.decode(errors="replace").strip()
 
     def close(self):
+        """Ends the server; fails if it left its socket or lock file."""
         self.server.terminate()
         self.server.wait(timeout=TIMEOUT)
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        number = self.name[1:]
+        left = [path for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}") if os.path.lexists(path)]
+        check(not left, f"Xvfb left behind {left}")
 
 
 class Program:
@@ -147,14 +247,15 @@ class Program:
     # How long a window may take to appear.
     window_timeout = TIMEOUT
 
-    def __init__(self, display, path, error_output=subprocess.PIPE):
+    def __init__(self, display, path, error_output=subprocess.PIPE, env=None):
         """error_output takes the program's standard error: a pipe read once
-        it has ended, or a file, for runs long enough to fill a pipe."""
+        it has ended, or a file, for runs long enough to fill a pipe. env
+        adds to the display's environment; None removes a variable."""
         self.display = display
         self.error_output = error_output
         locales = os.environ.get("LOCPATH", "")
         self.process = subprocess.Popen(
-            [path], env=display.env(LC_ALL="de_DE.UTF-8", LOCPATH=locales),
+            [path], env=display.env(LC_ALL="de_DE.UTF-8", LOCPATH=locales, **(env or {})),
             stdout=subprocess.DEVNULL, stderr=error_output)
         self.window = self.find_window(WINDOW_TITLE)
         self.focus()
@@ -194,7 +295,8 @@ class Program:
         self.display.run("xdotool", "type", "--delay", str(delay_ms), "--", text)
 
     def click(self, point):
-        x, y = point
+        """A click at `point` in the layout's (logical) client coordinates."""
+        x, y = (self.display.desktop.device(v) for v in point)
         self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1")
 
     def settle(self):
@@ -280,10 +382,15 @@ class Program:
 # Scenarios. Each gets a fresh program and returns nothing; a Failure fails it.
 
 def starts_with_the_stored_layout(p):
+    """The client area at its stored place and size, in device pixels times
+    the desktop's factor."""
     geometry = p.display.run("xwininfo", "-id", p.window)
-    check("Absolute upper-left X:  643" in geometry and "Absolute upper-left Y:  262" in geometry,
-          f"client area not at (643, 262):\n{geometry}")
-    check("Width: 418" in geometry and "Height: 307" in geometry, f"client area not 418 x 307:\n{geometry}")
+    x, y = (p.display.desktop.device(v) for v in CLIENT_POSITION)
+    width, height = (p.display.desktop.device(v) for v in CLIENT_SIZE)
+    check(f"Absolute upper-left X:  {x}\n" in geometry and f"Absolute upper-left Y:  {y}\n" in geometry,
+          f"client area not at ({x}, {y}):\n{geometry}")
+    check(f"Width: {width}\n" in geometry and f"Height: {height}\n" in geometry,
+          f"client area not {width} x {height}:\n{geometry}")
     check(p.display.run("xdotool", "getwindowname", p.window) == WINDOW_TITLE, "wrong caption")
     check(p.copy_focused_field() == "0", "e_a does not start with 0 and the focus")
 
@@ -374,8 +481,119 @@ def click_into_e_b_selects_on_release(p):
     check(p.copy_focused_field() == "7", "the click into e_b did not select its text")
 
 
+class Picture:
+    """The client area of a window as the screen shows it, in device pixels."""
+
+    # How far a pixel may stray from the background colour and still count
+    # as background (antialiasing at the edges of a frame).
+    INK_THRESHOLD = 24
+
+    def __init__(self, program):
+        geometry = program.display.run("xwininfo", "-id", program.window)
+        self.width, self.height = (int(line.split(":")[1]) for line in geometry.splitlines()
+                                   if line.strip().startswith(("Width:", "Height:")))
+        # ImageMagick's own import; another "import" may stand earlier on the PATH.
+        raw = subprocess.run(["/usr/bin/import", "-window", program.window, "-depth", "8", "rgb:-"],
+                             env=program.display.env(), capture_output=True, timeout=TIMEOUT, check=True).stdout
+        check(len(raw) == 3 * self.width * self.height,
+              f"the window's picture has {len(raw)} bytes, not 3 x {self.width} x {self.height}")
+        self.raw = raw
+        self.background = self.pixel(1, 1)
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return self.raw[at:at + 3]
+
+    def inked_columns(self, y, left, right):
+        """The columns of row y from left to right (exclusive) that are not
+        background."""
+        raw, limit = self.raw, self.INK_THRESHOLD
+        red, green, blue = self.background
+        start = 3 * y * self.width
+        return [x for x in range(left, right)
+                if abs(raw[start + 3 * x] - red) > limit or abs(raw[start + 3 * x + 1] - green) > limit
+                or abs(raw[start + 3 * x + 2] - blue) > limit]
+
+    def ink_lines(self, box):
+        """The drawn parts of box (left, top, right, bottom, exclusive),
+        one (left, top, right, bottom) for each run of rows with ink: the
+        lines of a text, or one for a frame."""
+        left, top, right, bottom = box
+        lines, current = [], None
+        for y in range(max(top, 0), min(bottom, self.height)):
+            xs = self.inked_columns(y, max(left, 0), min(right, self.width))
+            if xs and current:
+                current = [min(current[0], xs[0]), current[1], max(current[2], xs[-1] + 1), y + 1]
+            elif xs:
+                current = [xs[0], y, xs[-1] + 1, y + 1]
+            elif current:
+                lines.append(tuple(current))
+                current = None
+        if current:
+            lines.append(tuple(current))
+        return lines
+
+
+def painted_picture(program, device):
+    """The window's picture once every control shows on it, at the places
+    that device() gives for the layout's: the window is mapped before the
+    program has drawn into it."""
+    def painted():
+        picture = Picture(program)
+        drawn = all(picture.ink_lines(tuple(device(v) for v in grown(edges_of(name), 3)))
+                    for name in STORED_LAYOUT)
+        return picture if drawn else None
+    return wait_for("the window drawn with every control", painted)
+
+
+def scaled_as_a_whole(p):
+    """The window at the desktop's factor is the window at factor 1
+    enlarged, as Windows enlarges a program without DPI awareness: every
+    framed control at its stored place and size times the factor, and the
+    text of every label in the same lines, each as wide and high as at
+    factor 1 times the factor. At factor 1 the two are the same, pixel for
+    pixel."""
+    desktop = p.display.desktop
+    scaled = painted_picture(p, desktop.device)
+    p.stop()
+    # The same program, its scaling switched off: the window at factor 1.
+    unscaled_program = Program(p.display, p.process.args[0],
+                               env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_SCALE_FACTOR": None,
+                                    "QT_SCREEN_SCALE_FACTORS": None})
+    try:
+        if desktop.scale == 1:
+            # The caret in e_a blinks: pictures of the two are alike only
+            # in the same phase of it.
+            def alike():
+                picture = painted_picture(unscaled_program, Desktop().device)
+                return picture if picture.raw == scaled.raw else None
+            unscaled = wait_for("the window at factor 1 to look as without scaling, pixel for pixel", alike)
+        else:
+            unscaled = painted_picture(unscaled_program, Desktop().device)
+    finally:
+        unscaled_program.stop()
+    check((unscaled.width, unscaled.height) == CLIENT_SIZE,
+          f"without scaling the client area is {unscaled.width} x {unscaled.height}")
+    check((scaled.width, scaled.height) == tuple(desktop.device(v) for v in CLIENT_SIZE),
+          f"the scaled client area is {scaled.width} x {scaled.height}")
+    for name in STORED_LAYOUT:
+        around = grown(edges_of(name), 3)
+        found = scaled.ink_lines(tuple(desktop.device(v) for v in around))
+        if name in LABELS:
+            expected = [tuple(desktop.device(v) for v in line) for line in unscaled.ink_lines(around)]
+            check(len(found) == len(expected) and all(abs(a - b) <= 2 for f, e in zip(found, expected)
+                                                      for a, b in zip(f, e)),
+                  f"{name}'s text lines stand at {found}, not near {expected} (factor 1 enlarged)")
+        else:
+            expected = [tuple(desktop.device(v) for v in edges_of(name))]
+            check(found == expected, f"{name} is drawn at {found}, not at {expected}")
+    label1 = unscaled.ink_lines(grown(edges_of("Label1"), 3))
+    check(len(label1) == 2, f"Label1 shows {len(label1)} lines at factor 1, not 2")
+
+
 SCENARIOS = {
     "layout": starts_with_the_stored_layout,
+    "scaled-as-a-whole": scaled_as_a_whole,
     "calculate": types_tabs_and_calculates_with_enter,
     "enter-in-field": enter_in_a_field_does_nothing,
     "click-selects": click_into_e_b_selects_on_release,
@@ -403,11 +621,20 @@ def screenshot(display, program, path):
 
 
 def main(argv):
+    argv = list(argv)
+    desktop = None
+    if "--desktop" in argv[:-1]:
+        at = argv.index("--desktop")
+        desktop = DESKTOPS.get(argv[at + 1])
+        if desktop is None:
+            print(__doc__ + "\nDesktops: " + ", ".join(DESKTOPS), file=sys.stderr)
+            return 2
+        del argv[at:at + 2]
     if len(argv) < 3 or argv[2] not in SCENARIOS and argv[2] != "screenshot":
         print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
         return 2
     path, name = argv[1], argv[2]
-    display = Display()
+    display = Display(desktop)
 
     def act(program):
         if name == "screenshot":

@@ -173,7 +173,10 @@ def check_changelog(path, news_path, version):
 def contents(args):
     package = the_package(args.directory)
     dpkg_deb = tool("dpkg-deb", "dpkg")
-    for field, expected in (("Package", "flinear"), ("Version", args.version)):
+    # The windowed program recommends Qt's Wayland platform, so that a
+    # Wayland desktop runs it as a native client.
+    recommends = "qt6-wayland" if args.gui == "1" else ""
+    for field, expected in (("Package", "flinear"), ("Version", args.version), ("Recommends", recommends)):
         value = run([dpkg_deb, "-f", package, field]).strip()
         if value != expected:
             fail(f"control: {field} is {value!r}, not {expected!r}")

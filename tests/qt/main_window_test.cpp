@@ -202,11 +202,33 @@ private slots:
         QCOMPARE(close->text(), QStringLiteral("&Close"));
         QVERIFY(!close->icon().isNull());
         QCOMPARE(close->iconSize(), QSize(16, 16));
-        QCOMPARE(close->icon().pixmap(16, 16).size(), QSize(16, 16));
+        QCOMPARE(close->icon().pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
         for (const char* name : {"b_berechnen", "BitBtn1"}) {
             QVERIFY(!button(name)->isDefault());
             QVERIFY(!button(name)->autoDefault());
         }
+    }
+
+    // The door as a screen at each factor gets it: drawn for that size,
+    // never a blurred enlargement of the 16 px one.
+    void close_button_picture_is_drawn_for_the_screen_factor_data() {
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<QString>("drawing");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("factor 1") << 1.0 << ":/BTN_CLOSE.png" << QSize(16, 16);
+        QTest::newRow("factor 2") << 2.0 << ":/BTN_CLOSE@2x.png" << QSize(32, 32);
+    }
+    void close_button_picture_is_drawn_for_the_screen_factor() {
+        QFETCH(qreal, factor);
+        QFETCH(QString, drawing);
+        QFETCH(QSize, pixels);
+        const QPixmap shown = button("BitBtn1")->icon().pixmap(QSize(16, 16), factor);
+        QCOMPARE(shown.size(), pixels);
+        QCOMPARE(shown.deviceIndependentSize(), QSizeF(16, 16));
+        const QImage expected(drawing);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
     }
 
     void application_icon_has_every_size() {
@@ -730,7 +752,7 @@ private slots:
 int main(int argc, char** argv) {
     flinear::fpenv::install_fault_conversion();
     flinear::fpenv::load_settings();
-    ui::qt::disable_dpi_scaling();
+    ui::qt::scale_window_by_desktop_factor();
     ui::qt::QtApplication toolkit(argc, argv);
     MainWindowTest test(toolkit);
     return QTest::qExec(&test, argc, argv);

@@ -263,6 +263,15 @@ void ButtonWidget::set_utf8_text(std::string_view utf8) {
     setShortcut(QKeySequence());
 }
 
+QIcon glyph_icon(const QString& resource) {
+    // Both sizes given: QIcon would look for the larger one only at the
+    // factor of the screen that is first when the icon is made.
+    QIcon icon;
+    icon.addFile(resource + QStringLiteral(".png"), glyph_size);
+    icon.addFile(resource + QStringLiteral("@2x.png"), glyph_size * 2);
+    return icon;
+}
+
 namespace {
 
 void build_control(ui::Control& control, FormWindow& window, const QString& resource_prefix) {
@@ -304,8 +313,8 @@ void build_control(ui::Control& control, FormWindow& window, const QString& reso
         if (auto* bitbtn = dynamic_cast<ui::BitBtn*>(&button)) {
             const std::string_view glyph = ui::standard_glyph(bitbtn->button_kind);
             if (!glyph.empty()) {
-                peer->setIcon(QIcon(resource_prefix + from_utf8(glyph) + QStringLiteral(".png")));
-                peer->setIconSize(QSize(16, 16));
+                peer->setIcon(glyph_icon(resource_prefix + from_utf8(glyph)));
+                peer->setIconSize(glyph_size);
             }
         }
         control.attach(peer);

@@ -101,6 +101,11 @@ private:
     ui::Button& button_;
 };
 
+// A button's picture, `resource` + ".png", with its drawing at twice the
+// size, `resource` + "@2x.png", for screens scaled by more than 1.
+inline constexpr QSize glyph_size{16, 16};
+QIcon glyph_icon(const QString& resource);
+
 // The font of a control: its own, or the window's when it takes its parent's.
 QFont control_font(const ui::Control& control);
 

@@ -12,11 +12,10 @@
 
 namespace ui::qt {
 
-void disable_dpi_scaling() {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+void scale_window_by_desktop_factor() {
+    // Rounding the factor to a whole one would show a 150 % desktop the
+    // window at 200 % or 100 %.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -176,6 +175,6 @@ private:
 
 std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& argc, char** argv, const ToolkitOptions& options) {
     // Before QApplication exists, which reads the scaling once.
-    qt::disable_dpi_scaling();
+    qt::scale_window_by_desktop_factor();
     return std::make_unique<qt::QtToolkit>(argc, argv, options);
 }

@@ -14,9 +14,13 @@
 
 namespace ui::qt {
 
-// Makes one pixel of the stored layout one pixel on the screen: no
-// scaling for the screen's resolution. Call before QtApplication exists.
-void disable_dpi_scaling();
+// The stored layout is in logical pixels, and the desktop's scale factor
+// (Xft.dpi, QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, a Wayland output's
+// scale) enlarges the whole window by exactly that factor, fractional ones
+// included, as Windows enlarges a program without DPI awareness: at 150 %
+// the window is 1.5 times as large, laid out as at 100 %. At factor 1 one
+// stored pixel is one screen pixel. Call before QtApplication exists.
+void scale_window_by_desktop_factor();
 
 // QApplication whose event dispatch is an error trap: whatever escapes the
 // handling of an event is reported by the application object and never
