@@ -9,6 +9,7 @@
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,9 @@ void press_key(HWND dialog, WPARAM key) {
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
 }
 
+using flinear::test_rows::operator<<;
+using flinear::test_rows::row_name;
+
 struct AnswerCase {
     const char* name;
     bool task_dialog;
@@ -139,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"task_dialog_escape", true, [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel},
         AnswerCase{"task_dialog_close_box", true, [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); },
                    ui::DialogAnswer::Cancel}),
-    [](const testing::TestParamInfo<AnswerCase>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // ------------------------------------------------------ the resources
 
