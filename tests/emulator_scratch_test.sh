@@ -37,8 +37,27 @@ case $outside in
 esac
 
 status=0
-"$wine_run" "$prefix" --scratch cmd /c exit 3 || status=$?
+said=$("$wine_run" "$prefix" --scratch cmd /c exit 3 2>&1) || status=$?
 [ "$status" -eq 3 ] || fail "the scratch run's exit status is $status, not the program's 3"
+# A program that fails without a word on its standard error is named, with
+# its status.
+case $said in
+*"wine-run: cmd ended with status 3"*) ;;
+*) fail "a program that failed without a message is not named with its status: $said" ;;
+esac
+
+# A failed Wine step shows Wine's output and its status: here the start of
+# a new prefix, with a wineboot that fails.
+fake_wine=$(mktemp -d) && printf '#!/bin/sh\necho "no boot today" >&2\nexit 7\n' >"$fake_wine/wineboot" &&
+    chmod +x "$fake_wine/wineboot" || exit 1
+status=0
+said=$(PATH="$fake_wine:$PATH" "$wine_run" "$fake_wine/prefix" cmd /c exit 0 2>&1) || status=$?
+rm -rf "$fake_wine"
+[ "$status" -eq 7 ] || fail "a failed wineboot gives status $status, not its 7"
+case $said in
+*'"wineboot -i" failed with status 7'*"no boot today"*) ;;
+*) fail "a failed wineboot is not shown with its output and status: $said" ;;
+esac
 
 # The copy's Wine server keeps its socket in a directory of its own, which
 # goes with the copy: a later copy never meets this one's server.

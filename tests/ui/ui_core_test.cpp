@@ -11,6 +11,7 @@
 #include "ui/layout.h"
 #include "ui/modal_dialog.h"
 #include "ulinear/tflinear.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ namespace {
 using flinear::Error;
 using flinear::ErrorKind;
 
-// Table rows are named by their `name`.
-constexpr auto row_name = [](const auto& param_info) { return std::string(param_info.param.name); };
+using flinear::test_rows::operator<<;
+using flinear::test_rows::row_name;
 
 // A control's name, or "" for none.
 std::string name_of(const ui::Control* control) { return control ? control->name() : std::string(); }
@@ -167,6 +168,7 @@ TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
 }
 
 struct TitleCase {
+    const char* name;
     const char* path;
     const char* title;
 };
@@ -177,15 +179,17 @@ TEST_P(ApplicationTitle, IsTheFileNameWithoutTheLastExtension) {
     EXPECT_EQ(ui::title_from_executable_path(GetParam().path), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ApplicationTitle,
-                         testing::Values(TitleCase{"C:\\Tools\\rechner.neu.exe", "rechner.neu"},
-                                         TitleCase{"/usr/bin/flinear", "flinear"},
-                                         TitleCase{"C:\\Tools\\flinear", "flinear"},
-                                         TitleCase{"D:flinear.exe", "flinear"},
-                                         TitleCase{"/opt/a.b/flinear", "flinear"},
-                                         TitleCase{"C:/mixed\\dir/x.y.z", "x.y"},
-                                         TitleCase{"flinear.exe", "flinear"}, TitleCase{".hidden", ""},
-                                         TitleCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplicationTitle,
+    testing::Values(TitleCase{"two_extensions", "C:\\Tools\\rechner.neu.exe", "rechner.neu"},
+                    TitleCase{"posix_path", "/usr/bin/flinear", "flinear"},
+                    TitleCase{"no_extension", "C:\\Tools\\flinear", "flinear"},
+                    TitleCase{"drive_relative", "D:flinear.exe", "flinear"},
+                    TitleCase{"dot_in_a_folder", "/opt/a.b/flinear", "flinear"},
+                    TitleCase{"mixed_separators", "C:/mixed\\dir/x.y.z", "x.y"},
+                    TitleCase{"file_name_only", "flinear.exe", "flinear"},
+                    TitleCase{"only_an_extension", ".hidden", ""}, TitleCase{"empty", "", ""}),
+    row_name);
 
 // ---------------------------------------------------- form descriptions
 
@@ -828,6 +832,8 @@ struct PlacedCase {
     ui::Bounds bounds;
 };
 
+std::string_view case_name(const PlacedCase& row) { return row.control; }
+
 class ControlPlacement : public LayoutRules, public testing::WithParamInterface<PlacedCase> {};
 
 TEST_P(ControlPlacement, FollowsTheStoredValuesAndTheSizingRules) {
@@ -843,7 +849,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacedCase{"Label3", {33, 168, 72, 22}}, PlacedCase{"e_a", {33, 123, 87, 30}},
                     PlacedCase{"e_b", {138, 123, 88, 30}}, PlacedCase{"e_ergebnis", {32, 200, 367, 30}},
                     PlacedCase{"b_berechnen", {248, 123, 152, 32}}, PlacedCase{"BitBtn1", {248, 248, 153, 34}}),
-    [](const testing::TestParamInfo<PlacedCase>& param_info) { return std::string(param_info.param.control); });
+    row_name);
 
 TEST_F(LayoutRules, AnEditFieldIsAsHighAsFjInItsOwnFontPlusItsBorder) {
     ui::Control& field = control("e_a");
@@ -891,6 +897,10 @@ struct TabCase {
     const char* to;
 };
 
+std::string case_name(const TabCase& row) {
+    return std::string(*row.from ? row.from : "none") + (row.forward ? "_forward" : "_backward");
+}
+
 class TabNavigation : public LayoutRules, public testing::WithParamInterface<TabCase> {};
 
 TEST_P(TabNavigation, MovesAlongTheTabOrderAndWraps) {
@@ -909,10 +919,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TabCase{"BitBtn1", false, "b_berechnen"}, TabCase{"e_ergebnis", false, "e_b"},
                     TabCase{"Label1", true, "e_a"}, TabCase{"Label1", false, "BitBtn1"}, TabCase{"", true, "e_a"},
                     TabCase{"", false, "BitBtn1"}),
-    [](const testing::TestParamInfo<TabCase>& param_info) {
-        return std::string(*param_info.param.from ? param_info.param.from : "none") +
-               (param_info.param.forward ? "_forward" : "_backward");
-    });
+    row_name);
 
 struct AcceleratorCase {
     const char* name;

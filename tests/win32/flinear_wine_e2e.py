@@ -143,7 +143,9 @@ class WineProgram(e2e.Program):
         return done.stdout.decode("utf-8").strip() if done.returncode == 0 else ""
 
     def put_on_clipboard(self, text):
-        check(self.clipboard_probe("set-clipboard", input_text=text).returncode == 0, "the clipboard cannot be set")
+        done = self.clipboard_probe("set-clipboard", input_text=text)
+        check(done.returncode == 0, f"the clipboard cannot be set: window_probe ended with status {done.returncode}, "
+              f"saying {done.stderr.decode('utf-8', 'replace')!r}")
 
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]

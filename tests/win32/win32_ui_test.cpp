@@ -12,6 +12,7 @@
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,9 @@ void press_key(HWND dialog, WPARAM key) {
     PostMessageW(target, WM_KEYDOWN, key, 0);
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
 }
+
+using flinear::test_rows::operator<<;
+using flinear::test_rows::row_name;
 
 void click(HWND dialog, const wchar_t* caption) { PostMessageW(dialog_button(dialog, caption), BM_CLICK, 0, 0); }
 
@@ -201,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
         AnswerCase{"task_dialog_turned_enter", true, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
                    ui::DialogAnswer::Cancel}),
-    [](const testing::TestParamInfo<AnswerCase>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // ------------------------------------------------------ the resources
 
@@ -430,7 +434,6 @@ struct OwnerRow {
     ui::DialogAnswer expected;
 };
 
-void PrintTo(const OwnerRow& row, std::ostream* os) { *os << row.name; }
 
 class DialogOverTheMainWindow : public RealisedWindows, public testing::WithParamInterface<OwnerRow> {};
 
@@ -479,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerRow{"task_dialog_cancel", true, L"Cancel", ui::DialogAnswer::Cancel},
                     OwnerRow{"fallback_ok", false, L"&OK", ui::DialogAnswer::Ok},
                     OwnerRow{"fallback_cancel", false, L"Cancel", ui::DialogAnswer::Cancel}),
-    [](const testing::TestParamInfo<OwnerRow>& param_info) { return std::string(param_info.param.name); });
+    row_name);
 
 // ------------------------------------------------------ focus
 
