@@ -434,7 +434,6 @@ struct OwnerRow {
     ui::DialogAnswer expected;
 };
 
-
 class DialogOverTheMainWindow : public RealisedWindows, public testing::WithParamInterface<OwnerRow> {};
 
 TEST_P(DialogOverTheMainWindow, EnablesItsOwnerBeforeItGoesAndGivesTheFocusBack) {

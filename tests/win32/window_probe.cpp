@@ -72,22 +72,40 @@ std::string standard_input() {
     return bytes;
 }
 
+// Says on standard error which step failed, with the system's error code.
+int failed(const char* step) {
+    std::fprintf(stderr, "window_probe: %s failed, error %lu\n", step, GetLastError());
+    return 1;
+}
+
 int set_clipboard_text(const std::wstring& text) {
+    // The data needs an owner window: after OpenClipboard(nullptr),
+    // EmptyClipboard leaves the clipboard without an owner and
+    // SetClipboardData fails on Windows.
+    HWND owner = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!owner) return failed("CreateWindowExW");
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!data) return 1;
+    if (!data) {
+        const int status = failed("GlobalAlloc");
+        DestroyWindow(owner);
+        return status;
+    }
     std::memcpy(GlobalLock(data), text.c_str(), bytes);
     GlobalUnlock(data);
-    if (!OpenClipboard(nullptr)) {
+    if (!OpenClipboard(owner)) {
         GlobalFree(data);
+        DestroyWindow(owner);
         return clipboard_busy;
     }
-    EmptyClipboard();
+    int status = 0;
+    if (!EmptyClipboard()) status = failed("EmptyClipboard");
     // On success the clipboard owns the memory.
-    const bool set = SetClipboardData(CF_UNICODETEXT, data) != nullptr;
-    if (!set) GlobalFree(data);
+    else if (!SetClipboardData(CF_UNICODETEXT, data)) status = failed("SetClipboardData");
+    if (status != 0) GlobalFree(data);
     CloseClipboard();
-    return set ? 0 : 1;
+    DestroyWindow(owner);
+    return status;
 }
 
 int layout(HWND foreground) {
