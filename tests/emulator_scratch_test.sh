@@ -1,9 +1,10 @@
 #!/bin/sh
 # A program run in a scratch copy of the Wine prefix changes the user's
 # settings there and nowhere else; the copy is gone afterwards, and the
-# program's exit status is the run's.
+# program's exit status is the run's. A program that fails without a word
+# is named, with its status and Wine's own messages.
 #
-#   emulator_scratch_test.sh WINE_RUN PREFIX
+#   emulator_scratch_test.sh WINE_RUN PREFIX PROGRAM_THAT_CANNOT_START
 set -u
 
 wine_run=$1
@@ -45,6 +46,22 @@ case $said in
 *"wine-run: cmd ended with status 3"*) ;;
 *) fail "a program that failed without a message is not named with its status: $said" ;;
 esac
+
+# A program that Wine cannot start gets Wine's own message.
+status=0
+said=$("$wine_run" "$prefix" "$3" 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "a program without its library ended with status 0"
+case $said in
+*"err:module:import_dll Library "*"absent_library.dll"*"not found"*"ended with status $status"*) ;;
+*) fail "a program that Wine cannot start is not shown with Wine's message and its status: $said" ;;
+esac
+# Wine's messages stay out of the way of a program that speaks for itself:
+# here cmd, whose child cannot start.
+status=0
+said=$("$wine_run" "$prefix" cmd /c "echo said>&2 & $(printf %s "$3" | sed 's|^/|Z:/|; s|/|\\\\|g')" 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "cmd ended with status 0, though its program could not start"
+[ "$(printf %s "$said" | tr -d '\r\n ')" = said ] ||
+    fail "Wine's messages are shown beside the program's own, or the program's are lost: $said"
 
 # A failed Wine step shows Wine's output and its status: here the start of
 # a new prefix, with a wineboot that fails.
