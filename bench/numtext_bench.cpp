@@ -8,12 +8,17 @@
 // median. The rows take their rounds in turn, so that each spreads its
 // rounds over the whole run.
 //
-//   numtext_bench [--rounds N] [--round-us U] [--filter TEXT]
+// The address layout is drawn anew for each process, and it moves the
+// one-value rows by itself (where the branch predictor and the caches map
+// the code, the stack and the inputs): a run measures in several
+// processes of its own and reports the median of their ratios, with
+// their range.
+//
+//   numtext_bench [--processes P] [--rounds N] [--round-us U] [--filter TEXT]
 //
 // A ratio below 1 means numtext is faster. The two time columns are
 // medians of the nanoseconds a conversion takes and move with the
-// machine; only the ratios are meant to be compared between runs. The
-// quartiles show the spread of the per-round ratios within this run.
+// machine; only the ratios are meant to be compared between runs.
 //
 // Every value is read through a register barrier in each pass: Google
 // Benchmark's DoNotOptimize on a float lost the store of the value under
@@ -22,12 +27,18 @@
 
 #include "numtext/numtext.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <string_view>
@@ -55,9 +66,13 @@ inline void consumed(const T& value) {
 }
 
 struct settings {
+    int processes = 5;
     int rounds = 201;
-    double round_seconds = 200e-6;
+    int round_us = 200;
     std::string filter;
+    // A process that measures for another prints its rows as
+    // tab-separated numbers.
+    bool rows_for_parent = false;
 };
 
 // One side of a row: runs its conversions over the row's inputs `passes`
@@ -144,17 +159,103 @@ void take_round(const row& r, int round, samples& out) {
 // spread of the machine's states over the whole run: a neighbour's load
 // that lasts for seconds, and slows numtext and its counterpart unequally,
 // then weighs alike on every row and in every run.
-void measure(const std::vector<const row*>& rows, const settings& s) {
+// What a process found for a row: medians of its rounds.
+struct row_result {
+    double ours_ns = 0.0;
+    double theirs_ns = 0.0;
+    double ratio = 0.0;
+};
+
+std::vector<row_result> measure(const std::vector<const row*>& rows, const settings& s) {
+    const double round_seconds = s.round_us * 1e-6;
     std::vector<samples> taken(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) taken[i].passes = passes_per_round(*rows[i], s.round_seconds);
+    for (std::size_t i = 0; i < rows.size(); ++i) taken[i].passes = passes_per_round(*rows[i], round_seconds);
     for (int round = 0; round < s.rounds; ++round) {
         for (std::size_t i = 0; i < rows.size(); ++i) take_round(*rows[i], round, taken[i]);
     }
+    std::vector<row_result> results;
+    for (const samples& t : taken)
+        results.push_back({quantile(t.ours_ns, 0.5), quantile(t.theirs_ns, 0.5), quantile(t.ratios, 0.5)});
+    return results;
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "numtext_bench: %s: %s\n", what, std::strerror(errno));
+    std::exit(1);
+}
+
+// Runs this program once more, to measure in a layout of its own, and
+// returns its rows.
+std::vector<row_result> measure_in_child(const settings& s, std::size_t row_count) {
+    const std::string rounds = std::to_string(s.rounds);
+    const std::string round_us = std::to_string(s.round_us);
+    std::vector<const char*> arguments{"numtext_bench", "--rows-for-parent", "1", "--processes", "1",
+                                       "--rounds",      rounds.c_str(),      "--round-us", round_us.c_str()};
+    if (!s.filter.empty()) {
+        arguments.push_back("--filter");
+        arguments.push_back(s.filter.c_str());
+    }
+    arguments.push_back(nullptr);
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) fail("pipe");
+    const pid_t child = fork();
+    if (child < 0) fail("fork");
+    if (child == 0) {
+        dup2(pipe_ends[1], STDOUT_FILENO);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        execv("/proc/self/exe", const_cast<char* const*>(arguments.data()));
+        std::_Exit(127);
+    }
+    close(pipe_ends[1]);
+    std::string output;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(pipe_ends[0], chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail("reading a measuring process");
+        }
+        output.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) fail("waiting for a measuring process");
+    }
+    std::vector<row_result> results;
+    std::istringstream lines(output);
+    row_result r;
+    while (lines >> r.ours_ns >> r.theirs_ns >> r.ratio) results.push_back(r);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || results.size() != row_count) {
+        std::fprintf(stderr, "numtext_bench: a measuring process failed (status %d, %zu of %zu rows)\n", status,
+                     results.size(), row_count);
+        std::exit(1);
+    }
+    return results;
+}
+
+double median_of(std::vector<double> values) { return quantile(std::move(values), 0.5); }
+
+void report(const std::vector<const row*>& rows, const std::vector<std::vector<row_result>>& by_process,
+            const settings& s) {
+    std::printf("numtext's time over the other's: median of %d processes, each the median of %d per-round ratios,\n"
+                "rounds of about %d us a side; ns a conversion, medians; the processes' lowest and highest ratio\n\n",
+                s.processes, s.rounds, s.round_us);
+    std::printf("%-34s %-12s %8s %8s   %5s   %s\n", "row", "against", "numtext", "other", "ratio", "processes");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const samples& t = taken[i];
+        std::vector<double> ours;
+        std::vector<double> theirs;
+        std::vector<double> ratios;
+        for (const std::vector<row_result>& results : by_process) {
+            ours.push_back(results[i].ours_ns);
+            theirs.push_back(results[i].theirs_ns);
+            ratios.push_back(results[i].ratio);
+        }
         std::printf("%-34s %-12s %8.1f %8.1f   %5.2f   %5.2f-%-5.2f\n", rows[i]->name.c_str(), rows[i]->theirs_name,
-                    quantile(t.ours_ns, 0.5), quantile(t.theirs_ns, 0.5), quantile(t.ratios, 0.5),
-                    quantile(t.ratios, 0.25), quantile(t.ratios, 0.75));
+                    median_of(ours), median_of(theirs), median_of(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     }
 }
 
@@ -297,19 +398,23 @@ settings read_settings(int argc, char** argv) {
     settings s;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
-        if (option == "--rounds") {
+        if (option == "--processes") {
+            s.processes = std::max(1, std::atoi(argv[i + 1]));
+        } else if (option == "--rounds") {
             s.rounds = std::max(1, std::atoi(argv[i + 1]));
         } else if (option == "--round-us") {
-            s.round_seconds = std::max(1, std::atoi(argv[i + 1])) * 1e-6;
+            s.round_us = std::max(1, std::atoi(argv[i + 1]));
+        } else if (option == "--rows-for-parent") {
+            s.rows_for_parent = std::atoi(argv[i + 1]) != 0;
         } else if (option == "--filter") {
             s.filter = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: numtext_bench [--rounds N] [--round-us U] [--filter TEXT]\n");
+            std::fprintf(stderr, "usage: numtext_bench [--processes P] [--rounds N] [--round-us U] [--filter TEXT]\n");
             std::exit(2);
         }
     }
     if (argc % 2 == 0) {
-        std::fprintf(stderr, "usage: numtext_bench [--rounds N] [--round-us U] [--filter TEXT]\n");
+        std::fprintf(stderr, "usage: numtext_bench [--processes P] [--rounds N] [--round-us U] [--filter TEXT]\n");
         std::exit(2);
     }
     return s;
@@ -365,14 +470,20 @@ int main(int argc, char** argv) {
     rows.push_back(
         {"parse 1 MB paste", 1, &texts.back(), parse_numtext, parse_numtext_plain, "numtext \"7\""});
 
-    std::printf("numtext's time over the other's: median of %d per-round ratios, rounds of about %.0f us a side;\n"
-                "ns a conversion, medians\n\n",
-                s.rounds, s.round_seconds * 1e6);
-    std::printf("%-34s %-12s %8s %8s   %5s   %s\n", "row", "against", "numtext", "other", "ratio", "quartiles");
     std::vector<const row*> chosen;
     for (const row& r : rows) {
         if (s.filter.empty() || r.name.find(s.filter) != std::string::npos) chosen.push_back(&r);
     }
-    measure(chosen, s);
-    return 0;
+    if (s.rows_for_parent) {
+        for (const row_result& r : measure(chosen, s)) std::printf("%.17g\t%.17g\t%.17g\n", r.ours_ns, r.theirs_ns, r.ratio);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    std::vector<std::vector<row_result>> by_process;
+    if (s.processes == 1) {
+        by_process.push_back(measure(chosen, s));
+    } else {
+        for (int p = 0; p < s.processes; ++p) by_process.push_back(measure_in_child(s, chosen.size()));
+    }
+    report(chosen, by_process, s);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
