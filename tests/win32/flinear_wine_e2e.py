@@ -52,19 +52,29 @@ def wine_env(prefix, **extra):
     return env
 
 
+def wine_step(command, env, timeout):
+    """A step of Wine's whose output is noise while it succeeds, and is
+    shown with its status when it fails. The server and the services that
+    the step starts live on and may write on: a file, not a pipe."""
+    with tempfile.TemporaryFile() as output:
+        done = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
+                              timeout=timeout)
+        output.seek(0)
+        check(done.returncode == 0, f"{' '.join(command)} failed with status {done.returncode}:\n"
+              + output.read().decode("utf-8", "replace"))
+
+
 def prepare(template):
     """A new prefix at TEMPLATE, its server ended so that the registry is
     written; the runs copy it."""
     shutil.rmtree(template, ignore_errors=True)
     env = wine_env(template)
     env.pop("DISPLAY", None)
-    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=300, check=True)
+    wine_step(["wineboot", "-i"], env, timeout=300)
     # The fonts the layout names, resolved to metric-compatible ones.
-    subprocess.run(["wine", "reg", "add", FONT_REPLACEMENTS, "/v", "Arial", "/t", "REG_SZ", "/d",
-                    "Liberation Sans", "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=120, check=True)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=120, check=True)
+    wine_step(["wine", "reg", "add", FONT_REPLACEMENTS, "/v", "Arial", "/t", "REG_SZ", "/d", "Liberation Sans", "/f"],
+              env, timeout=120)
+    wine_step(["wineserver", "-w"], env, timeout=120)
     with open(os.path.join(template, "user.reg"), encoding="utf-8", errors="replace") as registry:
         check('"Arial"="Liberation Sans"' in registry.read(), "the font replacement is not in the prefix")
     # Every copy gets a server directory of its own (see Prefix); the one
