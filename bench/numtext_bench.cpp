@@ -179,7 +179,7 @@ std::vector<row_result> measure(const std::vector<const row*>& rows, const setti
     return results;
 }
 
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void exit_with_system_error(const char* what) {
     std::fprintf(stderr, "numtext_bench: %s: %s\n", what, std::strerror(errno));
     std::exit(1);
 }
@@ -197,9 +197,9 @@ std::vector<row_result> measure_in_child(const settings& s, std::size_t row_coun
     }
     arguments.push_back(nullptr);
     int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) fail("pipe");
+    if (pipe(pipe_ends) != 0) exit_with_system_error("pipe");
     const pid_t child = fork();
-    if (child < 0) fail("fork");
+    if (child < 0) exit_with_system_error("fork");
     if (child == 0) {
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
@@ -215,14 +215,14 @@ std::vector<row_result> measure_in_child(const settings& s, std::size_t row_coun
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            fail("reading a measuring process");
+            exit_with_system_error("reading a measuring process");
         }
         output.append(chunk, static_cast<std::size_t>(got));
     }
     close(pipe_ends[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) fail("waiting for a measuring process");
+        if (errno != EINTR) exit_with_system_error("waiting for a measuring process");
     }
     std::vector<row_result> results;
     std::istringstream lines(output);
