@@ -19,6 +19,7 @@ and those that only the Windows build has.
         screenshot
 """
 
+import ctypes
 import os
 import shutil
 import subprocess
@@ -31,6 +32,14 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 
 import flinear_e2e as e2e  # noqa: E402
 import pngread  # noqa: E402
+
+# Wine started from here runs with the address layout fixed, as in
+# wine-run (see there): with a random heap, Debian's Wine fails about once
+# in a few thousand starts. The setting passes to every program started.
+ADDR_NO_RANDOMIZE = 0x0040000
+_libc = ctypes.CDLL(None, use_errno=True)
+if _libc.personality(_libc.personality(0xFFFFFFFF) | ADDR_NO_RANDOMIZE) == -1:
+    raise OSError(ctypes.get_errno(), "the address layout cannot be fixed for Wine")
 
 check = e2e.check
 Failure = e2e.Failure
