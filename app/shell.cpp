@@ -15,11 +15,8 @@ int run_shell(int& argc, char** argv, const ShellOptions& options) {
 
     const std::unique_ptr<ui::Toolkit> toolkit = ui::start_toolkit(argc, argv, {options.resource_prefix});
     ui::Application application(toolkit->platform());
-    toolkit->set_error_trap(&application);
     if (options.toolkit_ready) options.toolkit_ready();
-    const int exit_code = application.execute([](ui::Application& app) { app.create_form(flinear); });
-    toolkit->set_error_trap(nullptr);
-    return exit_code;
+    return application.execute([](ui::Application& app) { app.create_form(flinear); });
 }
 
 }  // namespace flinear

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "error_text.h"
+#include "error_trap.h"
 
 #include <cctype>
 #include <utility>
@@ -13,6 +14,8 @@ ProcessState& process_state() noexcept {
 }
 
 namespace {
+
+Application* current = nullptr;
 
 struct ErrorReport {
     bool silent = false;
@@ -34,9 +37,18 @@ ErrorReport describe_current_exception() {
 
 }  // namespace
 
-Application::Application(Platform& platform) : platform_(platform) {}
+Application* current_application() noexcept { return current; }
 
-Application::~Application() { destroy_forms(); }
+void report_escaped_error() noexcept {
+    if (current) current->report_current_exception();
+}
+
+Application::Application(Platform& platform) : platform_(platform), previous_current_(std::exchange(current, this)) {}
+
+Application::~Application() {
+    destroy_forms();
+    if (current == this) current = previous_current_;
+}
 
 void Application::initialize() {
     terminated_ = false;

@@ -1,6 +1,11 @@
 // The application object: start-up of the windows, the event loop, the
 // reporting of every error that escapes a command, and shutdown. What the
 // windowing toolkit does is behind Platform; this part holds the rules.
+//
+// There is one application object per process. From its construction to
+// its end it is the one that the error trap of the dispatch (error_trap.h)
+// reports to, and the one whose main window the toolkit's application
+// window stands for (current_application).
 #pragma once
 
 #include "runtime/errors.h"
@@ -58,6 +63,7 @@ ProcessState& process_state() noexcept;
 
 class Application final : public FormOwner {
 public:
+    // Becomes the current application object until it ends.
     explicit Application(Platform& platform);
     ~Application();
     Application(const Application&) = delete;
@@ -83,14 +89,12 @@ public:
     // Asks the event loop to end after the event in progress.
     void terminate() override;
 
-    // The error trap of an event's dispatch: runs `action`; whatever
-    // escapes it is reported.
-    template <typename Action>
-    void guard(Action&& action);
     // Nothing escapes these but what a platform's end_process throws in
-    // place of ending the process.
+    // place of ending the process; such a platform (a test's) must not be
+    // reached through the error trap, which lets nothing escape.
     void report(const flinear::Error& error);
-    void report_current_exception() override;
+    // Reports the exception in flight; call only inside a catch block.
+    void report_current_exception();
 
     // The last-resort handler of start-up, for the exception in flight.
     void last_resort_current_exception();
@@ -119,7 +123,14 @@ private:
     bool reporting_ = false;
     bool no_more_messages_ = false;
     bool in_last_resort_ = false;
+    // The application object that was current before this one.
+    Application* previous_current_ = nullptr;
 };
+
+// The application object that exists: the newest where several do (tests
+// make them, and end them in the reverse order); none before the first and
+// after the last has ended.
+Application* current_application() noexcept;
 
 template <typename F>
 void Application::create_form(F*& instance) {
@@ -132,15 +143,6 @@ void Application::create_form(F*& instance) {
         throw;
     }
     adopt(std::move(form));
-}
-
-template <typename Action>
-void Application::guard(Action&& action) {
-    try {
-        action();
-    } catch (...) {
-        report_current_exception();
-    }
 }
 
 template <typename CreateForms>

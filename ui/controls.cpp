@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "runtime/errors.h"
+#include "error_trap.h"
 #include "form_description.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ void Control::detach(const ControlPeer* peer) {
 }
 
 void Button::press() {
-    owner().guard([this] { click(); });
+    run_trapped([this] { click(); });
 }
 
 void Button::click() {
@@ -131,8 +132,8 @@ void Form::close() {
         return;
     }
     // No handler can refuse the close: the window always closes.
-    if (application().main_form() == this) {
-        application().terminate();
+    if (owner().main_form() == this) {
+        owner().terminate();
     } else if (peer_) {
         peer_->hide_window();
     }

@@ -79,8 +79,9 @@ public:
 
     bool can_focus() const noexcept { return kind_ != ControlKind::Label; }
     // Whether the control takes the focus at all, by the keyboard or the
-    // mouse: a kind that can, with a place in the tab order. Every toolkit
-    // is set up from this one answer.
+    // mouse: a kind that can, with a place in the tab order. Read once,
+    // when the window is realised: the window's rules (WindowInput) keep
+    // the answer, and every toolkit is set up from theirs.
     bool takes_focus() const noexcept { return can_focus() && tab_order >= 0; }
     // A Button or a BitBtn: the kinds that are pressed.
     bool is_button() const noexcept { return kind_ == ControlKind::Button || kind_ == ControlKind::BitBtn; }
@@ -129,8 +130,8 @@ public:
     Method on_click = nullptr;
 
     // Every way of pressing the button (mouse, Space, Enter, accelerator)
-    // arrives here: runs click() inside the error trap of the dispatch, so
-    // no error leaves it.
+    // arrives here: runs click() inside the error trap of the dispatch
+    // (error_trap.h), so no error leaves it.
     void press();
 
     // What pressing does; errors travel on to the caller.
@@ -176,16 +177,12 @@ public:
     virtual void hide_window() = 0;
 };
 
-// What a window needs of the application that owns it: the error trap of
-// the dispatch, and the end of the application. Handed down to the window,
+// What a window needs of the application that owns it: whether it is the
+// main window, and the end of the application. Handed down to the window,
 // so that nothing in the window or its controls reaches up to the
 // application object.
 class FormOwner {
 public:
-    // Reports the exception in flight; call only inside a catch block.
-    // Nothing escapes but what a platform's end_process throws in place of
-    // ending the process.
-    virtual void report_current_exception() = 0;
     virtual Form* main_form() const noexcept = 0;
     // Asks the event loop to end after the event in progress.
     virtual void terminate() = 0;
@@ -196,24 +193,13 @@ protected:
 
 class Form {
 public:
-    explicit Form(FormOwner& application) : application_(application) {}
+    explicit Form(FormOwner& owner) : owner_(owner) {}
     // The toolkit's window goes before the controls that it draws.
     virtual ~Form() { release_peer(); }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    FormOwner& application() const noexcept { return application_; }
-
-    // The error trap of an event's dispatch: runs `action`; whatever
-    // escapes it is reported.
-    template <typename Action>
-    void guard(Action&& action) {
-        try {
-            action();
-        } catch (...) {
-            application_.report_current_exception();
-        }
-    }
+    FormOwner& owner() const noexcept { return owner_; }
 
     std::string name;
     std::string caption;
@@ -247,7 +233,7 @@ public:
     void release_peer();
 
 private:
-    FormOwner& application_;
+    FormOwner& owner_;
     std::vector<std::unique_ptr<Control>> controls_;
     std::unique_ptr<FormPeer> peer_;
 };

@@ -10,6 +10,10 @@ std::size_t DialogDescription::index_of(DialogAnswer answer) const noexcept {
     return index;
 }
 
+DialogAnswer DialogDescription::answer_at(std::size_t index) const noexcept {
+    return index < buttons.size() ? buttons[index].answer : escape_answer;
+}
+
 DialogDescription error_dialog(std::string title, std::string text) {
     DialogDescription dialog;
     dialog.title = std::move(title);

@@ -5,8 +5,8 @@
 // description and adds no caption or button rule of its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -33,6 +33,10 @@ struct DialogDescription {
     // The position of the button that gives `answer`; buttons.size() when
     // none does.
     std::size_t index_of(DialogAnswer answer) const noexcept;
+    // What the dialog answers when it ends with the button at `index`; any
+    // other index (Escape, Alt+F4, the close box, a dialog that could not
+    // be shown) gives Escape's answer.
+    DialogAnswer answer_at(std::size_t index) const noexcept;
 };
 
 // The error dialog with `title` and `text`: error icon, "&OK" then

@@ -2,9 +2,26 @@
 
 #include "layout.h"
 
+#include <utility>
+
 namespace ui {
 
 namespace {
+
+// Holds `slot` at `value` while it lives, an exception passing included,
+// and then puts back what the slot held before.
+template <typename T>
+class Holding {
+public:
+    Holding(T& slot, T value) noexcept : slot_(slot), before_(std::exchange(slot, value)) {}
+    ~Holding() { slot_ = before_; }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+private:
+    T& slot_;
+    T before_;
+};
 
 bool is_button(const Control* control) noexcept { return control && control->is_button(); }
 
@@ -32,6 +49,14 @@ Button* accelerator_button(const Form& form, char letter, KeyModifiers modifiers
     return nullptr;
 }
 
+WindowInput::WindowInput(const Form& form) : form_(form), chain_(form.tab_chain()) {}
+
+bool WindowInput::takes_focus(const Control& control) const noexcept {
+    for (const Control* each : chain_)
+        if (each == &control) return true;
+    return false;
+}
+
 KeyDecision WindowInput::key(const KeyEvent& event, Control* focused) {
     switch (event.phase) {
     case KeyPhase::Down: return key_down(event, focused);
@@ -55,7 +80,7 @@ bool WindowInput::apply(const KeyEvent& event, Control* focused, InputTarget& ta
 }
 
 KeyDecision WindowInput::move_focus(const Control* from, bool forward) const {
-    Control* next = tab_neighbour(form_, from, forward);
+    Control* next = tab_neighbour(chain_, from, forward);
     if (!next) return consume();
     return {KeyAction::MoveFocus, nullptr, next, KeyboardCues::Focus};
 }
@@ -70,10 +95,7 @@ KeyDecision WindowInput::key_down(const KeyEvent& event, Control* focused) {
     case Key::Enter:
         // No default button: a button acts on the release, a field takes
         // nothing.
-        if (!event.auto_repeat) {
-            enter_down_on_ = focused;
-            enter_modifiers_ = held;
-        }
+        if (!event.auto_repeat) enter_down_ = {focused, held};
         return consume();
     case Key::Tab:
         if (held.control || held.alt) return pass_on();
@@ -103,8 +125,9 @@ KeyDecision WindowInput::key_up(const KeyEvent& event, Control* focused) {
     switch (event.key) {
     case Key::Enter: {
         if (event.auto_repeat) return consume();
-        const bool down_here = enter_down_on_ && enter_down_on_ == focused && enter_modifiers_ == event.modifiers;
-        enter_down_on_ = nullptr;
+        const bool down_here =
+            enter_down_.control && enter_down_.control == focused && enter_down_.modifiers == event.modifiers;
+        enter_down_ = {};
         if (down_here && event.modifiers.none() && is_button(focused))
             return {KeyAction::PressButton, static_cast<Button*>(focused)};
         return consume();
@@ -136,71 +159,68 @@ KeyDecision WindowInput::character_typed(const KeyEvent& event, const Control* f
 }
 
 void WindowInput::give_focus(Control& control, FocusEntry entry, InputTarget& target) {
-    giving_ = &control;
-    giving_entry_ = entry;
-    try {
-        target.focus(control, entry);
-    } catch (...) {
-        giving_ = nullptr;
-        throw;
-    }
-    giving_ = nullptr;
+    const GivenFocus given{&control, entry};
+    const Holding<const GivenFocus*> giving(giving_, &given);
+    target.focus(control, entry);
 }
 
-void WindowInput::window_activated(InputTarget& target) {
-    if (focused_ && focused_->takes_focus()) give_focus(*focused_, FocusEntry::Restore, target);
-    else if (Control* first = first_focus(form_)) give_focus(*first, FocusEntry::Keyboard, target);
+bool WindowInput::give_focus_back(InputTarget& target) {
+    if (focused_) give_focus(*focused_, FocusEntry::Restore, target);
+    else if (Control* first = first_focus(chain_)) give_focus(*first, FocusEntry::Keyboard, target);
+    else return false;
+    return true;
 }
+
+void WindowInput::window_activated(InputTarget& target) { give_focus_back(target); }
 
 void WindowInput::focus_entered(Control& control, FocusEntry entry, InputTarget& target) {
-    if (&control == giving_) entry = giving_entry_;
+    if (giving_ && giving_->control == &control) entry = giving_->entry;
+    if (!takes_focus(control)) {
+        if (!give_focus_back(target)) target.focus_window();
+        return;
+    }
     focused_ = &control;
-    if (entry == FocusEntry::Restore) {
-        // The focus given back as it was: a field entered before stays
-        // entered, with whatever its mouse button still awaits.
-        if (&control == entered_field_) return;
-        awaiting_press_ = false;
-        select_on_release_ = false;
-        entered_field_ = is_edit(&control) ? &control : nullptr;
-        return;
+    // The focus given back as it was: a field entered before stays
+    // entered, with whatever its mouse button still awaits.
+    if (entry == FocusEntry::Restore && entered_.field == &control) return;
+    entered_ = {};
+    if (!is_edit(&control)) return;
+    switch (entry) {
+    case FocusEntry::Keyboard:
+        entered_ = {&control, EntrySelection::Done};
+        target.select_all(control);
+        break;
+    case FocusEntry::Mouse: entered_ = {&control, EntrySelection::AwaitingPress}; break;
+    // No new entry: the field counts as entered, and nothing is selected.
+    case FocusEntry::Restore: entered_ = {&control, EntrySelection::Done}; break;
     }
-    awaiting_press_ = false;
-    select_on_release_ = false;
-    entered_field_ = is_edit(&control) ? &control : nullptr;
-    if (!entered_field_) return;
-    if (entry == FocusEntry::Mouse) {
-        awaiting_press_ = true;
-        return;
-    }
-    target.select_all(control);
 }
 
-void WindowInput::focus_left(const Control& control, FocusExit exit) noexcept {
+void WindowInput::focus_left(const Control& control, FocusExit exit, const Control* next) noexcept {
+    if (exit == FocusExit::ToAnotherControl && next && !takes_focus(*next)) return;
     // Enter must go down anew on the control that has the focus.
-    if (enter_down_on_ == &control) enter_down_on_ = nullptr;
+    if (enter_down_.control == &control) enter_down_ = {};
     if (exit == FocusExit::AwayFromWindow) return;
     if (focused_ == &control) focused_ = nullptr;
-    if (entered_field_ == &control) {
-        entered_field_ = nullptr;
-        awaiting_press_ = false;
-        select_on_release_ = false;
-    }
+    if (entered_.field == &control) entered_ = {};
 }
 
 void WindowInput::mouse_pressed(Control& control, MouseButton button, InputTarget& target) {
-    if (!awaiting_press_ || entered_field_ != &control) return;
-    awaiting_press_ = false;
+    if (entered_.field != &control || entered_.selection != EntrySelection::AwaitingPress) return;
     // The left button selects when it is released; any other at once.
-    if (button != MouseButton::Left) {
-        target.select_all(control);
+    if (button == MouseButton::Left) {
+        entered_.selection = EntrySelection::AwaitingLeftRelease;
         return;
     }
-    select_on_release_ = true;
+    entered_.selection = EntrySelection::Done;
+    target.select_all(control);
 }
 
 void WindowInput::mouse_released(Control& control, MouseButton button, InputTarget& target) {
-    if (!select_on_release_ || entered_field_ != &control || button != MouseButton::Left) return;
-    select_on_release_ = false;
+    if (entered_.field != &control || entered_.selection != EntrySelection::AwaitingLeftRelease ||
+        button != MouseButton::Left)
+        return;
+    entered_.selection = EntrySelection::Done;
     target.select_all(control);
 }
 

@@ -7,6 +7,8 @@
 
 #include "controls.h"
 
+#include <vector>
+
 namespace ui {
 
 struct KeyModifiers {
@@ -75,6 +77,8 @@ public:
     // Gives `control` the focus; the toolkit then reports its arrival to
     // focus_entered, where the rules take `entry` for it.
     virtual void focus(Control& control, FocusEntry entry) = 0;
+    // Gives the window itself the focus, which none of its controls then has.
+    virtual void focus_window() = 0;
     virtual void select_all(Control& field) = 0;
     virtual void show_cues(KeyboardCues cues) = 0;
 
@@ -89,9 +93,10 @@ enum class FocusExit { ToAnotherControl, AwayFromWindow };
 
 enum class MouseButton { Left, Other };
 
-// The rules of one window. Its state: the control that Enter went down on,
-// the edit field that counts as entered, and the control that has the
-// focus, or had it when the window lost the activation, which it gets back.
+// The rules of one window, made when the window is realised. They read
+// then, once, which controls take the focus and in which order
+// (Form::tab_chain), and the toolkit sets its controls up from
+// takes_focus(): a tab order changed later changes neither.
 //
 // Each event is decided once. A toolkit hands every key event of a control
 // to key() or apply() before the control handles it; Qt then passes a key
@@ -100,7 +105,10 @@ enum class MouseButton { Left, Other };
 // sent while none of its controls has the focus.
 class WindowInput {
 public:
-    explicit WindowInput(const Form& form) noexcept : form_(form) {}
+    explicit WindowInput(const Form& form);
+
+    // Whether `control` takes the focus, by the keyboard or the mouse.
+    bool takes_focus(const Control& control) const noexcept;
 
     // What `event` does while `focused` (a control of the window, none when
     // the window itself has the focus) has the focus.
@@ -110,16 +118,21 @@ public:
     bool apply(const KeyEvent& event, Control* focused, InputTarget& target);
 
     // The window was activated: the focus goes back to the control that
-    // had it; the first time, to the first control in tab order, as
-    // entered by the keyboard.
+    // had it, as it was; the first time, to the first control in tab
+    // order, as entered by the keyboard.
     void window_activated(InputTarget& target);
 
     // `control` received the focus, as the toolkit tells (a toolkit that
     // cannot tell says Keyboard); a focus that these rules gave arrives as
     // they gave it. Selects the whole text of a field entered other than by
-    // the mouse.
+    // the mouse. A control that takes no focus refuses it: the focus goes
+    // back as the window's activation gives it, and where no control takes
+    // the focus, to the window itself.
     void focus_entered(Control& control, FocusEntry entry, InputTarget& target);
-    void focus_left(const Control& control, FocusExit exit) noexcept;
+    // `control` lost the focus, to `next` where the toolkit tells it (none:
+    // to the window itself, or not known). The focus that went to a control
+    // that refuses it comes back at once: for these rules it never left.
+    void focus_left(const Control& control, FocusExit exit, const Control* next = nullptr) noexcept;
 
     // A mouse button went down or up on `control`, after the toolkit's own
     // handling (which places the caret): a field entered by the mouse
@@ -134,22 +147,41 @@ private:
     KeyDecision character_typed(const KeyEvent& event, const Control* focused) const;
     KeyDecision move_focus(const Control* from, bool forward) const;
     void give_focus(Control& control, FocusEntry entry, InputTarget& target);
+    // What window_activated does; false when no control takes the focus.
+    bool give_focus_back(InputTarget& target);
 
     const Form& form_;
-    const Control* enter_down_on_ = nullptr;
-    KeyModifiers enter_modifiers_;
-    // Selected on entry; further clicks place the caret until the focus
-    // moves to another control.
-    const Control* entered_field_ = nullptr;
-    // Entered by a mouse button, which is known once it is pressed.
-    bool awaiting_press_ = false;
-    bool select_on_release_ = false;
+    // The controls that take the focus, by tab order.
+    const std::vector<Control*> chain_;
+
+    // Enter went down on `control` with `modifiers` and is not released.
+    struct EnterDown {
+        const Control* control = nullptr;
+        KeyModifiers modifiers;
+    };
+    EnterDown enter_down_;
+
+    // The edit field that counts as entered: its whole text is selected on
+    // entry, and until the focus moves to another control further clicks
+    // place the caret. Entered by the mouse, it selects once the button is
+    // known: at once for any but the left one, on the left one's release.
+    enum class EntrySelection { Done, AwaitingPress, AwaitingLeftRelease };
+    struct EnteredField {
+        const Control* field = nullptr;
+        EntrySelection selection = EntrySelection::Done;
+    };
+    EnteredField entered_;
+
     // The control that has the focus, or had it when the window lost the
     // activation.
     Control* focused_ = nullptr;
+
     // The focus that these rules are giving, while the toolkit gives it.
-    const Control* giving_ = nullptr;
-    FocusEntry giving_entry_ = FocusEntry::Keyboard;
+    struct GivenFocus {
+        const Control* control;
+        FocusEntry entry;
+    };
+    const GivenFocus* giving_ = nullptr;
 };
 
 }  // namespace ui

@@ -30,13 +30,9 @@ Bounds control_bounds(const Control& control, const TextMeasure& measure) {
     return bounds;
 }
 
-Control* first_focus(const Form& form) {
-    const std::vector<Control*> chain = form.tab_chain();
-    return chain.empty() ? nullptr : chain.front();
-}
+Control* first_focus(std::span<Control* const> chain) noexcept { return chain.empty() ? nullptr : chain.front(); }
 
-Control* tab_neighbour(const Form& form, const Control* from, bool forward) {
-    const std::vector<Control*> chain = form.tab_chain();
+Control* tab_neighbour(std::span<Control* const> chain, const Control* from, bool forward) noexcept {
     if (chain.empty()) return nullptr;
     const auto at = std::find(chain.begin(), chain.end(), from);
     if (at == chain.end()) return forward ? chain.front() : chain.back();

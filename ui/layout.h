@@ -6,6 +6,7 @@
 
 #include "controls.h"
 
+#include <span>
 #include <string_view>
 
 namespace ui {
@@ -37,12 +38,13 @@ Bounds client_area(const Form& form) noexcept;
 Bounds control_bounds(const Control& control, const TextMeasure& measure);
 
 // The control that takes the focus when the window is first shown: the
-// first in tab order; none when no control takes the focus.
-Control* first_focus(const Form& form);
+// first of `chain`, the controls that take the focus by tab order
+// (Form::tab_chain); none when no control takes the focus.
+Control* first_focus(std::span<Control* const> chain) noexcept;
 
-// The control after (`forward`) or before `from` in tab order, wrapping
-// at both ends; from a control outside the chain, the first or the last.
+// The control after (`forward`) or before `from` in `chain`, wrapping at
+// both ends; from a control outside the chain, the first or the last.
 // None when no control takes the focus.
-Control* tab_neighbour(const Form& form, const Control* from, bool forward);
+Control* tab_neighbour(std::span<Control* const> chain, const Control* from, bool forward) noexcept;
 
 }  // namespace ui

@@ -12,7 +12,8 @@
 // foreground back afterwards.
 #pragma once
 
-#include "application.h"
+#include "controls.h"
+#include "dialog.h"
 
 #include <utility>
 

@@ -21,9 +21,6 @@ class Toolkit {
 public:
     virtual ~Toolkit() = default;
     virtual Platform& platform() noexcept = 0;
-    // Hands whatever escapes the handling of an event to `application`;
-    // nullptr before it exists and after it has ended.
-    virtual void set_error_trap(Application* application) noexcept = 0;
 };
 
 // Starts the windowing toolkit of this build. `argc` and `argv` are the

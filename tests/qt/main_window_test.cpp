@@ -15,8 +15,11 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using flinear::Tflinear;
 
@@ -26,18 +29,20 @@ struct Separators {
     numtext::separators value;
 };
 
+struct Described {
+    ui::DialogDescription value;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Separators)
+Q_DECLARE_METATYPE(Described)
+Q_DECLARE_METATYPE(ui::DialogAnswer)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-public:
-    explicit MainWindowTest(ui::qt::QtApplication& toolkit) : toolkit_(toolkit) {}
-
 private:
-    ui::qt::QtApplication& toolkit_;
     std::unique_ptr<ui::qt::QtPlatform> platform_;
     std::unique_ptr<ui::Application> app_;
 
@@ -70,7 +75,9 @@ private:
         QCOMPARE(field->text(), text);
     }
 
-    // Runs `answer` on the error dialog once it is open; true once it ran.
+    // Runs `answer` on the error dialog once it is open; true once it ran
+    // and the dialog went. A dialog that the answer leaves open is closed
+    // after a while, so that the test fails instead of waiting for ever.
     std::shared_ptr<bool> answer_dialog(std::function<void(ui::qt::ErrorDialog&)> answer) {
         auto ran = std::make_shared<bool>(false);
         auto* poll = new QTimer(this);
@@ -83,9 +90,78 @@ private:
             poll->deleteLater();
             *ran = true;
             answer(*dialog);
+            QTimer::singleShot(5000, dialog, [dialog, ran] {
+                if (!dialog->isVisible()) return;
+                *ran = false;
+                dialog->reject();
+            });
         });
         poll->start();
         return ran;
+    }
+
+    // What an error dialog shows: its buttons' captions from left to right,
+    // the default button's and the focused one's, and its parent.
+    struct Shown {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList captions;
+        QString default_caption;
+        QString focus_caption;
+        QWidget* parent = nullptr;
+        bool window_blocked = false;
+    };
+
+    Shown look_at(ui::qt::ErrorDialog& dialog) const {
+        Shown seen;
+        seen.title = dialog.windowTitle();
+        seen.text = dialog.text();
+        seen.icon = dialog.icon();
+        QList<QAbstractButton*> buttons = dialog.findChildren<QDialogButtonBox*>().front()->buttons();
+        std::sort(buttons.begin(), buttons.end(), [&](QAbstractButton* l, QAbstractButton* r) {
+            return l->mapTo(&dialog, QPoint()).x() < r->mapTo(&dialog, QPoint()).x();
+        });
+        for (QAbstractButton* each : buttons) seen.captions << each->text();
+        if (dialog.defaultButton()) seen.default_caption = dialog.defaultButton()->text();
+        if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+            seen.focus_caption = focused->text();
+        seen.parent = dialog.parentWidget();
+        seen.window_blocked = QApplication::activeModalWidget() == &dialog && !window()->isActiveWindow();
+        return seen;
+    }
+
+    // What the dialog of `description` would show.
+    static QStringList captions_of(const ui::DialogDescription& description) {
+        QStringList captions;
+        for (const ui::DialogButton& each : description.buttons) captions << QString::fromStdString(each.caption);
+        return captions;
+    }
+    static QString caption_of(const ui::DialogDescription& description, ui::DialogAnswer answer) {
+        const std::size_t index = description.index_of(answer);
+        return index < description.buttons.size() ? QString::fromStdString(description.buttons[index].caption)
+                                                  : QString();
+    }
+
+    // A window of its own, realised from the description of the main
+    // window with the tab orders of `tab_orders` (-1: none); it is shown
+    // and active.
+    std::unique_ptr<Tflinear> realise_with(std::initializer_list<std::pair<const char*, int>> tab_orders) {
+        auto form = std::make_unique<Tflinear>(*app_);
+        const std::optional<std::string> description = platform_->find_resource("TFLINEAR");
+        if (!description) qFatal("no form description");
+        ui::apply_form_description(*description, "TFLINEAR", Tflinear::form_class(), *form);
+        for (const auto& [name, order] : tab_orders) form->find_control(name)->tab_order = order;
+        form->attach(platform_->realize(*form));
+        form->show();
+        if (!QTest::qWaitForWindowActive(platform_->window(*form))) qFatal("the window is not active");
+        return form;
+    }
+    template <typename W = QWidget>
+    W* control_of(const Tflinear& form, const char* name) const {
+        auto* widget = platform_->window(form)->findChild<W*>(QLatin1String(name));
+        if (!widget) qFatal("no control %s", name);
+        return widget;
     }
 
 private slots:
@@ -99,7 +175,6 @@ private slots:
         Tflinear::number_settings = {',', '.'};
         platform_ = std::make_unique<ui::qt::QtPlatform>();
         app_ = std::make_unique<ui::Application>(*platform_);
-        toolkit_.set_error_trap(app_.get());
         app_->initialize();
         app_->create_form(flinear::flinear);
         QVERIFY(flinear::flinear);
@@ -108,7 +183,6 @@ private slots:
     }
 
     void cleanup() {
-        toolkit_.set_error_trap(nullptr);
         app_.reset();
         platform_.reset();
         flinear::flinear = nullptr;
@@ -330,13 +404,73 @@ private slots:
     // Tab sent to the window itself goes by the tab order of the rules,
     // not by Qt's own focus chain.
     void tab_on_the_window_itself_follows_the_rules_order() {
-        flinear::flinear->b_berechnen->tab_order = 9;
+        const auto form = realise_with({{"b_berechnen", 9}});
         QApplication::focusWidget()->clearFocus();
         QCOMPARE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), control("b_berechnen"));
+        QTest::keyClick(platform_->window(*form), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), control_of(*form, "b_berechnen"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        QCOMPARE(QApplication::focusWidget(), control_of(*form, "e_a"));
+    }
+
+    // A control out of the tab order takes no focus, by Tab or by a click;
+    // given it by the program, it gives it back to the control that had
+    // it, as it was.
+    void a_control_out_of_the_tab_order_leaves_the_focus_where_it_was() {
+        const auto form = realise_with({{"e_b", -1}});
+        auto* a = control_of<QLineEdit>(*form, "e_a");
+        auto* b = control_of<QLineEdit>(*form, "e_b");
+        auto* result_field = control_of<QLineEdit>(*form, "e_ergebnis");
+        QCOMPARE(QApplication::focusWidget(), a);
+        QTest::keyClicks(a, QStringLiteral("123"));
+        a->setCursorPosition(1);
+
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), a);
+        QVERIFY(!a->hasSelectedText());
+        QCOMPARE(a->cursorPosition(), 1);
+
+        QTest::keyClick(a, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), result_field);
+        QTest::keyClicks(result_field, QStringLiteral("456"));
+        result_field->setCursorPosition(2);
+        b->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), result_field);
+        QVERIFY(!result_field->hasSelectedText());
+        QCOMPARE(result_field->cursorPosition(), 2);
+
+        // The tab order is read once, when the window is realised.
+        form->e_b->tab_order = 1;
+        form->e_ergebnis->tab_order = -1;
+        QTest::keyClick(result_field, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), a);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), a);
+        QTest::mouseClick(result_field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), result_field);
+    }
+
+    // Where no control takes the focus, the window keeps it, and the keys
+    // it gets are the window's.
+    void where_no_control_takes_the_focus_the_window_keeps_it() {
+        const auto form = realise_with(
+            {{"e_a", -1}, {"e_b", -1}, {"e_ergebnis", -1}, {"b_berechnen", -1}, {"BitBtn1", -1}});
+        QWidget* own_window = platform_->window(*form);
+        auto* b = control_of<QLineEdit>(*form, "e_b");
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == own_window);
+        b->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), own_window);
+        control_of(*form, "BitBtn1")->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), own_window);
+        QTest::keyClick(own_window, Qt::Key_X);
+        QTest::keyClick(own_window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), own_window);
+        QCOMPARE(b->text(), QStringLiteral("0"));
+        // Alt+C still closes it: the accelerator needs no focus.
+        QTest::keyClick(own_window, Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!own_window->isVisible());
+        QVERIFY(!app_->terminated());
     }
 
     // Qt hands a key that a control did not accept on to the window; the
@@ -652,34 +786,25 @@ private slots:
         edit("e_a")->setFocus(Qt::TabFocusReason);
         tab_to("b_berechnen");
 
-        QString text, title;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList captions;
-        bool ok_left_of_cancel = false, ok_is_default = false, window_blocked = false;
+        Shown seen;
         auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
-            text = dialog.text();
-            title = dialog.windowTitle();
-            icon = dialog.icon();
-            for (QAbstractButton* b : dialog.findChildren<QDialogButtonBox*>().front()->buttons())
-                captions << b->text();
-            ok_left_of_cancel = dialog.ok_button()->mapTo(&dialog, QPoint()).x() <
-                                dialog.cancel_button()->mapTo(&dialog, QPoint()).x();
-            ok_is_default = dialog.defaultButton() == dialog.ok_button();
-            window_blocked = QApplication::activeModalWidget() == &dialog && !window()->isActiveWindow();
+            seen = look_at(dialog);
             // Return answers with the default button.
             QTest::keyClick(&dialog, Qt::Key_Return);
         });
         QTest::keyClick(button("b_berechnen"), Qt::Key_Space);
         QVERIFY(*ran);
-        QCOMPARE(text, QStringLiteral("Floating point overflow.\n\nPress OK to ignore and risk data corruption.\n"
-                                      "Press Cancel to kill the program."));
-        QCOMPARE(title, QStringLiteral("flinear_gui_tests"));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(captions.size(), 2);
-        QVERIFY(captions.contains("&OK") && captions.contains("Cancel"));
-        QVERIFY(ok_left_of_cancel);
-        QVERIFY(ok_is_default);
-        QVERIFY(window_blocked);
+        QCOMPARE(seen.text, QStringLiteral("Floating point overflow.\n\nPress OK to ignore and risk data corruption.\n"
+                                           "Press Cancel to kill the program."));
+        QCOMPARE(seen.title, QStringLiteral("flinear_gui_tests"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        // The rest is the error dialog's description.
+        const ui::DialogDescription described = ui::error_dialog("flinear_gui_tests", "");
+        QCOMPARE(seen.captions, captions_of(described));
+        QCOMPARE(seen.default_caption, caption_of(described, described.default_answer));
+        QCOMPARE(seen.focus_caption, caption_of(described, described.first_focus));
+        QCOMPARE(seen.parent, window());
+        QVERIFY(seen.window_blocked);
 
         QCOMPARE(result(), QStringLiteral("vorher"));
         QVERIFY(!app_->reporting());
@@ -693,13 +818,95 @@ private slots:
         QCOMPARE(result(), QStringLiteral("2,00"));
     }
 
+    // The dialog as its description has it, answered in every way: the error
+    // dialog's description, one with its roles turned around, one in which
+    // no button gives Escape's answer and one whose Escape answers OK; over
+    // the main window, and at start-up, before there is one.
+    void error_dialog_follows_its_description_data() {
+        QTest::addColumn<Described>("described");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("over_main_window");
+        QTest::addColumn<ui::DialogAnswer>("expected");
+        const QString text = QStringLiteral("Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption."
+                                            "\r\nPress Cancel to kill the program.");
+        const Described error{ui::error_dialog("rechner.neu", text.toStdString())};
+        Described turned = error;
+        turned.value.buttons = {{ui::DialogAnswer::Ok, "&Ja"}, {ui::DialogAnswer::Cancel, "&Nein"}};
+        turned.value.default_answer = ui::DialogAnswer::Cancel;
+        turned.value.first_focus = ui::DialogAnswer::Cancel;
+        Described only_ok = error;
+        only_ok.value.buttons = {{ui::DialogAnswer::Ok, "&OK"}};
+        Described escape_ok = error;
+        escape_ok.value.escape_answer = ui::DialogAnswer::Ok;
+        const ui::DialogAnswer ok = ui::DialogAnswer::Ok, cancel = ui::DialogAnswer::Cancel;
+        QTest::newRow("enter") << error << "enter" << true << ok;
+        QTest::newRow("escape") << error << "escape" << true << cancel;
+        QTest::newRow("close box") << error << "close box" << true << cancel;
+        QTest::newRow("OK button") << error << "button &OK" << true << ok;
+        QTest::newRow("Cancel button") << error << "button Cancel" << true << cancel;
+        QTest::newRow("access key O") << error << "alt+o" << true << ok;
+        QTest::newRow("turned enter") << turned << "enter" << true << cancel;
+        QTest::newRow("turned escape") << turned << "escape" << true << cancel;
+        QTest::newRow("turned Ja button") << turned << "button &Ja" << true << ok;
+        QTest::newRow("turned access key J") << turned << "alt+j" << true << ok;
+        QTest::newRow("no button for escape: escape") << only_ok << "escape" << true << cancel;
+        QTest::newRow("no button for escape: close box") << only_ok << "close box" << true << cancel;
+        QTest::newRow("no button for escape: enter") << only_ok << "enter" << true << ok;
+        QTest::newRow("escape answering OK") << escape_ok << "escape" << true << ok;
+        QTest::newRow("escape answering OK: close box") << escape_ok << "close box" << true << ok;
+        QTest::newRow("at start-up enter") << error << "enter" << false << ok;
+        QTest::newRow("at start-up escape") << error << "escape" << false << cancel;
+    }
+    void error_dialog_follows_its_description() {
+        QFETCH(Described, described);
+        QFETCH(QString, how);
+        QFETCH(bool, over_main_window);
+        QFETCH(ui::DialogAnswer, expected);
+        const ui::DialogDescription& description = described.value;
+        if (!over_main_window) {
+            window()->hide();
+            QTRY_COMPARE(QApplication::activeWindow(), nullptr);
+        }
+        Shown seen;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            seen = look_at(dialog);
+            if (how == "enter") {
+                QTest::keyClick(&dialog, Qt::Key_Return);
+            } else if (how == "escape") {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else if (how == "close box") {
+                dialog.close();
+            } else if (how.startsWith("alt+")) {
+                QTest::keyClick(&dialog, how.at(4).toLatin1(), Qt::AltModifier);
+            } else if (how.startsWith("button ")) {
+                for (QAbstractButton* each : dialog.findChildren<QDialogButtonBox*>().front()->buttons())
+                    if (each->text() == how.mid(7)) QTest::mouseClick(each, Qt::LeftButton);
+            }
+        });
+        const ui::DialogAnswer answer =
+            platform_->show_error_dialog(description, over_main_window ? flinear::flinear : nullptr);
+        QVERIFY(*ran);
+        QCOMPARE(answer, expected);
+        QCOMPARE(seen.title, QString::fromStdString(description.title));
+        QCOMPARE(seen.text, QString::fromStdString(description.text).replace("\r\n", "\n"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.captions, captions_of(description));
+        QCOMPARE(seen.default_caption, caption_of(description, description.default_answer));
+        QCOMPARE(seen.focus_caption, caption_of(description, description.first_focus));
+        QCOMPARE(seen.parent, over_main_window ? window() : nullptr);
+        if (over_main_window) {
+            QTRY_VERIFY(window()->isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        }
+    }
+
     void conversion_error_names_the_text_and_checks_a_first() {
         type_into("e_a", QStringLiteral("abc"));
         type_into("e_b", QStringLiteral("xyz"));
         QString text;
         auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
             text = dialog.text();
-            QTest::mouseClick(dialog.ok_button(), Qt::LeftButton);
+            QTest::mouseClick(dialog.button(ui::DialogAnswer::Ok), Qt::LeftButton);
         });
         QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
         QVERIFY(*ran);
@@ -754,7 +961,7 @@ int main(int argc, char** argv) {
     flinear::fpenv::load_settings();
     ui::qt::scale_window_by_desktop_factor();
     ui::qt::QtApplication toolkit(argc, argv);
-    MainWindowTest test(toolkit);
+    MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -37,7 +37,7 @@ void answer_dialog(ui::qt::ErrorDialog& dialog) {
                 qPrintable(QString(dialog.text()).replace('\n', '|')));
     std::fflush(stdout);
     if (answer == "ok") QTest::keyClick(&dialog, Qt::Key_Return);
-    else if (answer == "cancel") QTest::mouseClick(dialog.cancel_button(), Qt::LeftButton);
+    else if (answer == "cancel") QTest::mouseClick(dialog.button(ui::DialogAnswer::Cancel), Qt::LeftButton);
     else if (answer == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
     else if (answer == "close") dialog.close();
     else if (answer == "raise") throw flinear::Error(flinear::ErrorKind::DivisionByZero);

@@ -6,6 +6,7 @@
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/error_text.h"
+#include "ui/error_trap.h"
 #include "ui/form_description.h"
 #include "ui/keyboard.h"
 #include "ui/layout.h"
@@ -141,6 +142,41 @@ INSTANTIATE_TEST_SUITE_P(
                            return caption_of(only_ok, ui::DialogAnswer::Cancel);
                        },
                        "(no button)"}),
+    row_name);
+
+// What a dialog answers when it ends with the button at an index, or with
+// none (Escape, Alt+F4, the close box, a dialog that could not be shown).
+struct AnswerAtRow {
+    const char* name;
+    std::vector<ui::DialogButton> buttons;
+    ui::DialogAnswer escape_answer;
+    std::size_t index;
+    ui::DialogAnswer expected;
+};
+
+class DialogAnswers : public testing::TestWithParam<AnswerAtRow> {};
+
+TEST_P(DialogAnswers, AreTheButtonsAnswerElseEscapes) {
+    ui::DialogDescription dialog = ui::error_dialog("rechner.neu", "text");
+    dialog.buttons = GetParam().buttons;
+    dialog.escape_answer = GetParam().escape_answer;
+    EXPECT_EQ(answer_name(dialog.answer_at(GetParam().index)), answer_name(GetParam().expected));
+}
+
+const std::vector<ui::DialogButton> ok_cancel{{ui::DialogAnswer::Ok, "&OK"}, {ui::DialogAnswer::Cancel, "Cancel"}};
+const std::vector<ui::DialogButton> cancel_ok{{ui::DialogAnswer::Cancel, "Cancel"}, {ui::DialogAnswer::Ok, "&OK"}};
+constexpr std::size_t no_index = static_cast<std::size_t>(-1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogAnswers,
+    testing::Values(AnswerAtRow{"first_button", ok_cancel, ui::DialogAnswer::Cancel, 0, ui::DialogAnswer::Ok},
+                    AnswerAtRow{"second_button", ok_cancel, ui::DialogAnswer::Cancel, 1, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"swapped_first", cancel_ok, ui::DialogAnswer::Cancel, 0, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"swapped_second", cancel_ok, ui::DialogAnswer::Cancel, 1, ui::DialogAnswer::Ok},
+                    AnswerAtRow{"past_the_buttons", ok_cancel, ui::DialogAnswer::Cancel, 2, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"no_index", ok_cancel, ui::DialogAnswer::Cancel, no_index, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"escape_answering_ok", ok_cancel, ui::DialogAnswer::Ok, 2, ui::DialogAnswer::Ok},
+                    AnswerAtRow{"no_buttons", {}, ui::DialogAnswer::Ok, 0, ui::DialogAnswer::Ok}),
     row_name);
 
 TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
@@ -424,17 +460,45 @@ TEST_F(Reporting, AbortIsSilent) {
     EXPECT_EQ(platform.captures_cancelled, 0);
 }
 
-TEST_F(Reporting, GuardReportsWhatEscapesAndGoesOn) {
+TEST_F(Reporting, TheTrapReportsWhatEscapesAndGoesOn) {
     ui::Application app(platform);
     app.initialize();
     bool after = false;
-    app.guard([] { throw Error(ErrorKind::Conversion, "\"x\" is an invalid float"); });
-    app.guard([] { throw std::runtime_error("plain"); });
-    app.guard([&] { after = true; });
+    ui::run_trapped([] { throw Error(ErrorKind::Conversion, "\"x\" is an invalid float"); });
+    ui::run_trapped([] { throw std::runtime_error("plain"); });
+    ui::run_trapped([&] { after = true; });
     ASSERT_EQ(platform.dialogs.size(), 2u);
     EXPECT_TRUE(platform.dialogs[0].second.starts_with("\"x\" is an invalid float.\r\n"));
     EXPECT_TRUE(platform.dialogs[1].second.starts_with("plain.\r\n"));
     EXPECT_TRUE(after);
+}
+
+// The trap reports to the application object that exists: none before the
+// first, the newest while several do, and the one before it again when the
+// newest ends.
+TEST_F(Reporting, TheTrapReportsToTheApplicationObjectThatExists) {
+    const auto overflow = [] { throw Error(ErrorKind::ArithmeticOverflow); };
+    EXPECT_EQ(ui::current_application(), nullptr);
+    ui::run_trapped(overflow);  // dropped: nothing to report to
+    RecordingPlatform outer_platform;
+    {
+        ui::Application outer(outer_platform);
+        outer.initialize();
+        EXPECT_EQ(ui::current_application(), &outer);
+        {
+            ui::Application inner(platform);
+            inner.initialize();
+            EXPECT_EQ(ui::current_application(), &inner);
+            ui::run_trapped(overflow);
+        }
+        EXPECT_EQ(ui::current_application(), &outer);
+        ui::run_trapped(overflow);
+        ui::run_trapped(overflow);
+    }
+    EXPECT_EQ(ui::current_application(), nullptr);
+    ui::run_trapped(overflow);
+    EXPECT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(outer_platform.dialogs.size(), 2u);
 }
 
 TEST_F(Reporting, MissingFormIsShownAndEndsWith217AfterOk) {
@@ -489,11 +553,11 @@ TEST_F(Reporting, NormalRunEndsWithZero) {
 TEST_F(Reporting, TheDialogIsToldTheMainWindowOnceThereIsOne) {
     ui::Application app(platform);
     app.initialize();
-    app.guard([] { throw Error(ErrorKind::ArithmeticOverflow); });
+    ui::run_trapped([] { throw Error(ErrorKind::ArithmeticOverflow); });
     platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
     flinear::Tflinear* instance = nullptr;
     app.create_form(instance);
-    app.guard([] { throw Error(ErrorKind::ArithmeticOverflow); });
+    ui::run_trapped([] { throw Error(ErrorKind::ArithmeticOverflow); });
     const std::vector<const ui::Form*> expected{nullptr, instance};
     EXPECT_EQ(platform.dialog_main_forms, expected);
 }
@@ -883,12 +947,12 @@ TEST_F(LayoutRules, TheClientAreaIsTheStoredPositionWithTheClientSize) {
 }
 
 TEST_F(LayoutRules, FirstFocusIsTheFirstControlInTabOrder) {
-    EXPECT_EQ(ui::first_focus(*form), form->e_a);
+    EXPECT_EQ(ui::first_focus(form->tab_chain()), form->e_a);
     form->e_a->tab_order = 7;
-    EXPECT_EQ(ui::first_focus(*form), form->e_b);
+    EXPECT_EQ(ui::first_focus(form->tab_chain()), form->e_b);
     for (const auto& each : form->controls()) each->tab_order = -1;
-    EXPECT_EQ(ui::first_focus(*form), nullptr);
-    EXPECT_EQ(ui::tab_neighbour(*form, nullptr, true), nullptr);
+    EXPECT_EQ(ui::first_focus(form->tab_chain()), nullptr);
+    EXPECT_EQ(ui::tab_neighbour(form->tab_chain(), nullptr, true), nullptr);
 }
 
 struct TabCase {
@@ -906,7 +970,7 @@ class TabNavigation : public LayoutRules, public testing::WithParamInterface<Tab
 TEST_P(TabNavigation, MovesAlongTheTabOrderAndWraps) {
     const TabCase& c = GetParam();
     const ui::Control* from = *c.from ? &control(c.from) : nullptr;
-    const ui::Control* to = ui::tab_neighbour(*form, from, c.forward);
+    const ui::Control* to = ui::tab_neighbour(form->tab_chain(), from, c.forward);
     ASSERT_NE(to, nullptr);
     EXPECT_EQ(to->name(), c.to);
 }
@@ -1090,6 +1154,7 @@ public:
         }
         if (toolkit_of) toolkit_of->focus_entered(control, ui::FocusEntry::Keyboard, *this);
     }
+    void focus_window() override { log.push_back("focus the window"); }
     void select_all(ui::Control& field) override { log.push_back("select all of " + field.name()); }
     void show_cues(KeyboardCues cues) override {
         log.push_back(cues == KeyboardCues::Focus ? "show focus cues" : "show accelerator cues");
@@ -1295,20 +1360,23 @@ INSTANTIATE_TEST_SUITE_P(
     row_name);
 
 // The focus that the window's rules remember and give back when the
-// window is activated, with the rules standing in for the toolkit: each
-// step and what the window is asked to do.
-enum class MemoryStep { Activate, KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, Tab };
+// window is activated, and the focus that a control out of the tab order
+// refuses, with the rules standing in for the toolkit: each step and what
+// the window is asked to do.
+enum class MemoryStep { Activate, KeyboardEntry, MouseEntry, LeaveToControl, LeaveWindow, Tab, PressLeft, ReleaseLeft };
 
 struct MemoryStepRow {
     MemoryStep step;
     const char* control;  // "" for none
     std::vector<std::string> done;
+    const char* next = "";  // where the focus goes, for LeaveToControl; "" when the toolkit does not tell
 };
 
 struct FocusMemoryRow {
     const char* name;
     std::vector<MemoryStepRow> steps;
-    int e_b_tab_order = 1;
+    // The controls that the window is realised with out of the tab order.
+    std::vector<const char*> out_of_tab_order = {};
 };
 
 void PrintTo(const FocusMemoryRow& row, std::ostream* os) { *os << row.name; }
@@ -1316,7 +1384,7 @@ void PrintTo(const FocusMemoryRow& row, std::ostream* os) { *os << row.name; }
 class FocusMemory : public LayoutRules, public testing::WithParamInterface<FocusMemoryRow> {};
 
 TEST_P(FocusMemory, GivesTheFocusBackAsItWasOrFirstToTheFirstControl) {
-    form->e_b->tab_order = GetParam().e_b_tab_order;
+    for (const char* name : GetParam().out_of_tab_order) control(name).tab_order = -1;
     ui::WindowInput input(*form);
     const std::vector<MemoryStepRow>& steps = GetParam().steps;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -1328,9 +1396,13 @@ TEST_P(FocusMemory, GivesTheFocusBackAsItWasOrFirstToTheFirstControl) {
         case MemoryStep::Activate: input.window_activated(toolkit); break;
         case MemoryStep::KeyboardEntry: input.focus_entered(*which, ui::FocusEntry::Keyboard, toolkit); break;
         case MemoryStep::MouseEntry: input.focus_entered(*which, ui::FocusEntry::Mouse, toolkit); break;
-        case MemoryStep::LeaveToControl: input.focus_left(*which, ui::FocusExit::ToAnotherControl); break;
+        case MemoryStep::LeaveToControl:
+            input.focus_left(*which, ui::FocusExit::ToAnotherControl, focus_of(row.next));
+            break;
         case MemoryStep::LeaveWindow: input.focus_left(*which, ui::FocusExit::AwayFromWindow); break;
         case MemoryStep::Tab: input.apply({.key = Key::Tab, .character = '\t', .modifiers = {}}, which, toolkit); break;
+        case MemoryStep::PressLeft: input.mouse_pressed(*which, ui::MouseButton::Left, toolkit); break;
+        case MemoryStep::ReleaseLeft: input.mouse_released(*which, ui::MouseButton::Left, toolkit); break;
         }
         EXPECT_EQ(toolkit.log, row.done) << "step " << i;
     }
@@ -1338,6 +1410,7 @@ TEST_P(FocusMemory, GivesTheFocusBackAsItWasOrFirstToTheFirstControl) {
 
 constexpr MemoryStep activate = MemoryStep::Activate;
 constexpr MemoryStep leave_window = MemoryStep::LeaveWindow;
+constexpr MemoryStep leave_to_control = MemoryStep::LeaveToControl;
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedWindow, FocusMemory,
@@ -1347,7 +1420,7 @@ INSTANTIATE_TEST_SUITE_P(
         FocusMemoryRow{"a_field_gets_its_focus_back_without_a_new_selection",
                        {{activate, "", {"focus e_a", "select all of e_a"}},
                         {MemoryStep::Tab, "e_a", {"show focus cues", "focus e_b", "select all of e_b"}},
-                        {MemoryStep::LeaveToControl, "e_a", {}},
+                        {leave_to_control, "e_a", {}},
                         {leave_window, "e_b", {}},
                         {activate, "", {"give e_b its focus back"}}}},
         FocusMemoryRow{"a_clicked_button_gets_its_focus_back",
@@ -1360,13 +1433,60 @@ INSTANTIATE_TEST_SUITE_P(
                         {activate, "", {"give e_ergebnis its focus back"}}}},
         FocusMemoryRow{"the_focus_that_left_for_another_control_is_no_memory",
                        {{MemoryStep::KeyboardEntry, "e_b", {"select all of e_b"}},
-                        {MemoryStep::LeaveToControl, "e_b", {}},
+                        {leave_to_control, "e_b", {}},
                         {activate, "", {"focus e_a", "select all of e_a"}}}},
-        FocusMemoryRow{"a_control_that_takes_the_focus_no_more_is_not_given_it",
-                       {{MemoryStep::KeyboardEntry, "e_b", {"select all of e_b"}}, {leave_window, "e_b", {}},
-                        {activate, "", {"focus e_a", "select all of e_a"}}},
-                       -1}),
+        FocusMemoryRow{"a_click_into_a_control_out_of_the_tab_order_leaves_the_focus_as_it_was",
+                       {{activate, "", {"focus e_a", "select all of e_a"}},
+                        {leave_to_control, "e_a", {}, "e_b"},
+                        {MemoryStep::MouseEntry, "e_b", {"give e_a its focus back"}},
+                        {MemoryStep::Tab, "e_a", {"show focus cues", "focus e_ergebnis", "select all of e_ergebnis"}}},
+                       {"e_b"}},
+        FocusMemoryRow{"a_refused_focus_is_no_exit_for_the_field_that_had_it",
+                       {{MemoryStep::MouseEntry, "e_ergebnis", {}},
+                        {leave_to_control, "e_ergebnis", {}, "b_berechnen"},
+                        {MemoryStep::KeyboardEntry, "b_berechnen", {"give e_ergebnis its focus back"}},
+                        {MemoryStep::PressLeft, "e_ergebnis", {}},
+                        {MemoryStep::ReleaseLeft, "e_ergebnis", {"select all of e_ergebnis"}},
+                        {leave_window, "e_ergebnis", {}},
+                        {activate, "", {"give e_ergebnis its focus back"}}},
+                       {"b_berechnen"}},
+        FocusMemoryRow{"a_focus_refused_before_any_control_had_it_goes_to_the_first_control",
+                       {{MemoryStep::KeyboardEntry, "e_a", {"focus e_b", "select all of e_b"}}},
+                       {"e_a"}},
+        FocusMemoryRow{"where_no_control_takes_the_focus_a_refused_one_goes_to_the_window",
+                       {{MemoryStep::MouseEntry, "e_b", {"focus the window"}},
+                        {activate, "", {}},
+                        {MemoryStep::KeyboardEntry, "BitBtn1", {"focus the window"}},
+                        {MemoryStep::Tab, "", {}}},
+                       {"e_a", "e_b", "e_ergebnis", "b_berechnen", "BitBtn1"}}),
     row_name);
+
+// The rules read which controls take the focus, and their order, once:
+// the toolkit's window is set up from that, and a tab order changed later
+// would set the two against each other.
+TEST_F(LayoutRules, TheRulesKeepTheTabOrderThatTheWindowWasRealisedWith) {
+    const ui::WindowInput realised(*form);
+    form->e_b->tab_order = -1;
+    form->b_berechnen->tab_order = 9;
+    form->BitBtn1->tab_order = 3;
+    EXPECT_TRUE(realised.takes_focus(*form->e_b));
+    EXPECT_FALSE(realised.takes_focus(*form->Label2));
+    ui::WindowInput input(*form);
+    EXPECT_FALSE(input.takes_focus(*form->e_b));
+
+    const ui::KeyEvent tab{.key = Key::Tab, .character = '\t', .modifiers = plain};
+    const ui::KeyEvent shift_tab{.key = Key::Tab, .character = '\t', .modifiers = shift};
+    ui::WindowInput kept(*form);
+    form->e_b->tab_order = 1;
+    form->b_berechnen->tab_order = 3;
+    form->BitBtn1->tab_order = 4;
+    EXPECT_EQ(name_of(kept.key(tab, form->e_a).focus), "e_ergebnis");
+    EXPECT_EQ(name_of(kept.key(shift_tab, form->e_a).focus), "b_berechnen");
+    EXPECT_EQ(name_of(kept.key(tab, form->e_ergebnis).focus), "BitBtn1");
+    ui::WindowInput anew(*form);
+    EXPECT_EQ(name_of(anew.key(tab, form->e_a).focus), "e_b");
+    EXPECT_EQ(name_of(anew.key(shift_tab, form->e_a).focus), "BitBtn1");
+}
 
 // ------------------------------------------------- the error dialog's place
 

@@ -8,7 +8,10 @@
 // and as a screen reader reads them. The resources of flinear.exe: the form
 // description, the Close button's picture, the icon in six sizes, the
 // manifest and the version.
+#include "runtime/errors.h"
+#include "ui/application.h"
 #include "ui/dialog.h"
+#include "ui/error_trap.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
@@ -25,6 +28,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,11 +72,13 @@ struct Seen {
     std::wstring focus_caption;
     bool other_window_enabled = true;
     bool own_dialog = false;
+    LRESULT own_dialog_icon = 0;
 };
 
-// The text control of the dialog of our own; the task dialog has none of
-// this number.
+// The text and icon controls of the dialog of our own; the task dialog has
+// none of these numbers.
 constexpr int own_dialog_text_id = 101;
+constexpr int own_dialog_icon_id = 100;
 
 Seen seen;
 HWND other_window = nullptr;
@@ -83,21 +90,36 @@ std::wstring item_text(HWND dialog, int id) {
 }
 
 // A dialog met from a timer in its own message loop: the title it is
-// awaited by, and what is done with it once it shows.
+// awaited by, and what is done with it once it shows. A dialog that is
+// still open a while after its answer is ended, so that the test fails
+// instead of waiting for ever.
 const wchar_t* awaited_title = nullptr;
 std::function<void(HWND)> on_dialog;
+HWND answered_dialog = nullptr;
+bool dialog_left_open = false;
+
+void CALLBACK when_the_answer_is_overdue(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (!IsWindow(answered_dialog)) return;
+    dialog_left_open = true;
+    EndDialog(answered_dialog, 0);
+}
 
 void CALLBACK when_the_dialog_shows(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND dialog = FindWindowW(L"#32770", awaited_title);
     if (!dialog || !IsWindowVisible(dialog)) return;
     KillTimer(nullptr, timer);
+    answered_dialog = dialog;
     on_dialog(dialog);
+    SetTimer(nullptr, 0, 5000, when_the_answer_is_overdue);
 }
 
 // Looks at the dialog, then answers it.
 void await_dialog(const wchar_t* title, std::function<void(HWND)> handle) {
     awaited_title = title;
     on_dialog = std::move(handle);
+    answered_dialog = nullptr;
+    dialog_left_open = false;
     SetTimer(nullptr, 0, 50, when_the_dialog_shows);
 }
 
@@ -120,6 +142,7 @@ void look_at(HWND dialog) {
     seen.focus_caption = window_text(GetFocus());
     seen.other_window_enabled = IsWindowEnabled(other_window) != FALSE;
     seen.own_dialog = GetDlgItem(dialog, own_dialog_text_id) != nullptr;
+    seen.own_dialog_icon = SendDlgItemMessageW(dialog, own_dialog_icon_id, STM_GETICON, 0, 0);
 }
 
 // The error dialog's, and one that turns its rules around: a realisation
@@ -135,26 +158,52 @@ ui::DialogDescription cancel_first_description() {
 }
 const ui::DialogDescription cancel_first = cancel_first_description();
 
+// No button gives Escape's answer.
+ui::DialogDescription only_ok_description() {
+    ui::DialogDescription only_ok = ui::error_dialog("rechner.neu", dialog_text);
+    only_ok.buttons = {{ui::DialogAnswer::Ok, "&OK"}};
+    return only_ok;
+}
+const ui::DialogDescription only_ok = only_ok_description();
+
+// Escape answers OK, which the task dialog cannot show: it gives the
+// Cancel button's identifier for Escape.
+ui::DialogDescription escape_ok_description() {
+    ui::DialogDescription escape_ok = ui::error_dialog("rechner.neu", dialog_text);
+    escape_ok.escape_answer = ui::DialogAnswer::Ok;
+    return escape_ok;
+}
+const ui::DialogDescription escape_ok = escape_ok_description();
+
+constexpr bool task_dialog = true;
+constexpr bool own_dialog = false;
+
 struct AnswerCase {
     const char* name;
-    bool task_dialog;
+    bool task_dialog;  // allowed; else the dialog of our own is forced
     const ui::DialogDescription* description;
     std::function<void(HWND)> answer;
     ui::DialogAnswer expected;
+    bool shown_as_task_dialog;
 };
 
 void PrintTo(const AnswerCase& row, std::ostream* os) { *os << row.name; }
 
+// The other window is made once for all rows: Wine without a window
+// manager waits two seconds for each window it takes off the screen.
 class ErrorDialogAnswers : public testing::TestWithParam<AnswerCase> {
 protected:
-    void SetUp() override {
-        seen = {};
+    static void SetUpTestSuite() {
         other_window = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    static void TearDownTestSuite() { DestroyWindow(other_window); }
+    void SetUp() override {
+        seen = {};
         ASSERT_NE(other_window, nullptr);
         SetActiveWindow(other_window);
+        ASSERT_EQ(GetActiveWindow(), other_window);
     }
-    void TearDown() override { DestroyWindow(other_window); }
 };
 
 std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
@@ -170,8 +219,13 @@ TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAga
     });
     const ui::DialogAnswer got = platform.show_error_dialog(description, nullptr);
     ASSERT_TRUE(seen.found) << "no dialog titled rechner.neu appeared";
+    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
     EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(seen.own_dialog, !c.task_dialog) << "the other kind of dialog was shown";
+    EXPECT_EQ(seen.own_dialog, !c.shown_as_task_dialog) << "the other kind of dialog was shown";
+    if (seen.own_dialog) {
+        EXPECT_EQ(seen.own_dialog_icon, reinterpret_cast<LRESULT>(LoadIconW(nullptr, IDI_ERROR)))
+            << "the dialog of our own does not show the system's error icon";
+    }
     std::vector<std::wstring> captions;
     for (const ui::DialogButton& button : description.buttons) captions.push_back(wide(button.caption));
     EXPECT_EQ(seen.captions, captions);
@@ -185,26 +239,38 @@ TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAga
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorDialogAnswers,
     testing::Values(
-        AnswerCase{"fallback_enter", false, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Ok},
-        AnswerCase{"fallback_escape", false, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
-                   ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_cancel_button", false, &error_description, [](HWND d) { click(d, L"Cancel"); },
-                   ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_ok_button", false, &error_description, [](HWND d) { click(d, L"&OK"); },
-                   ui::DialogAnswer::Ok},
-        AnswerCase{"fallback_close_box", false, &error_description,
-                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"fallback_turned_enter", false, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_enter", true, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Ok},
-        AnswerCase{"task_dialog_escape", true, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
-                   ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_close_box", true, &error_description,
-                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel},
-        AnswerCase{"task_dialog_turned_enter", true, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Cancel}),
+        AnswerCase{"fallback_enter", own_dialog, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"fallback_escape", own_dialog, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
+                   ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_cancel_button", own_dialog, &error_description, [](HWND d) { click(d, L"Cancel"); },
+                   ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_ok_button", own_dialog, &error_description, [](HWND d) { click(d, L"&OK"); },
+                   ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"fallback_close_box", own_dialog, &error_description,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_turned_enter", own_dialog, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_turned_ja_button", own_dialog, &cancel_first, [](HWND d) { click(d, L"&Ja"); },
+                   ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"fallback_no_button_for_escape_escape", own_dialog, &only_ok,
+                   [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_no_button_for_escape_close_box", own_dialog, &only_ok,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_escape_answering_ok", own_dialog, &escape_ok, [](HWND d) { press_key(d, VK_ESCAPE); },
+                   ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"task_dialog_enter", task_dialog, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Ok, task_dialog},
+        AnswerCase{"task_dialog_escape", task_dialog, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
+                   ui::DialogAnswer::Cancel, task_dialog},
+        AnswerCase{"task_dialog_close_box", task_dialog, &error_description,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, task_dialog},
+        AnswerCase{"task_dialog_turned_enter", task_dialog, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
+                   ui::DialogAnswer::Cancel, task_dialog},
+        AnswerCase{"task_dialog_no_button_for_escape_enter", task_dialog, &only_ok,
+                   [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok, task_dialog},
+        AnswerCase{"escape_answering_ok_falls_back", task_dialog, &escape_ok, [](HWND d) { press_key(d, VK_ESCAPE); },
+                   ui::DialogAnswer::Ok, own_dialog}),
     row_name);
 
 // ------------------------------------------------------ the resources
@@ -285,19 +351,30 @@ class RealisedWindows : public testing::Test {
 protected:
     void SetUp() override {
         ui::process_state() = {};
-        platform.set_error_trap(&application);
         platform.start_windowing("rechner.neu");
         application.create_form(form);
         ASSERT_NE(form, nullptr);
         window = dynamic_cast<ui::win32::FormWindow*>(form->peer());
         ASSERT_NE(window, nullptr);
     }
-    void TearDown() override { platform.set_error_trap(nullptr); }
-
-    HWND control(const ui::Control* which) const {
-        for (HWND child = GetWindow(window->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (window->control_window(child) && &window->control_window(child)->control() == which) return child;
+    HWND control(const ui::Control* which) const { return control_in(*window, which); }
+    static HWND control_in(const ui::win32::FormWindow& in, const ui::Control* which) {
+        for (HWND child = GetWindow(in.hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (in.control_window(child) && &in.control_window(child)->control() == which) return child;
         return nullptr;
+    }
+
+    // A window of its own, realised from the program's form description
+    // with the tab orders of `tab_orders` (-1: none), and shown.
+    std::unique_ptr<flinear::Tflinear> realise_with(std::initializer_list<std::pair<const char*, int>> tab_orders) {
+        auto own = std::make_unique<flinear::Tflinear>(application);
+        const std::optional<std::string> description = platform.find_resource("TFLINEAR");
+        if (!description) return nullptr;
+        ui::apply_form_description(*description, "TFLINEAR", flinear::Tflinear::form_class(), *own);
+        for (const auto& [name, order] : tab_orders) own->find_control(name)->tab_order = order;
+        own->attach(platform.realize(*own));
+        own->show();
+        return own;
     }
     static LOGFONTW font_of(HWND hwnd) {
         LOGFONTW font{};
@@ -462,6 +539,7 @@ TEST_P(DialogOverTheMainWindow, EnablesItsOwnerBeforeItGoesAndGivesTheFocusBack)
     });
     const ui::DialogAnswer answer = platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), form);
     UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
 
     EXPECT_EQ(answer, row.expected);
     EXPECT_FALSE(while_open_owner_enabled) << "the main window took input while the dialog was open";
@@ -483,27 +561,146 @@ INSTANTIATE_TEST_SUITE_P(
                     OwnerRow{"fallback_cancel", false, L"Cancel", ui::DialogAnswer::Cancel}),
     row_name);
 
+// An error at start-up, before the main window exists: the dialog stands
+// over the hidden application window, which it disables while it is open
+// and enables again before its own window goes.
+class DialogAtStartUp : public testing::TestWithParam<OwnerRow> {};
+
+TEST_P(DialogAtStartUp, EnablesTheApplicationWindowBeforeItGoes) {
+    const OwnerRow& row = GetParam();
+    ui::process_state() = {};
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    platform.force_fallback_dialog(!row.task_dialog);
+    ui::Application application(platform);
+    application.initialize();
+    ASSERT_NE(platform.application_window(), nullptr);
+    ASSERT_EQ(application.main_form(), nullptr);
+    ASSERT_EQ(GetActiveWindow(), nullptr) << "a window of an earlier test is active";
+
+    static bool while_open_application_enabled;
+    while_open_application_enabled = true;
+    static HWND application_window;
+    application_window = platform.application_window();
+    static const wchar_t* caption;
+    caption = row.answer_caption;
+    owner_at_destroy = {};
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, note_the_owner_at_the_dialogs_end, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    await_dialog(dialog_title, [](HWND dialog) {
+        while_open_application_enabled = IsWindowEnabled(application_window) != FALSE;
+        click(dialog, caption);
+    });
+    const ui::DialogAnswer answer =
+        platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), application.main_form());
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
+
+    EXPECT_EQ(answer, row.expected);
+    EXPECT_FALSE(while_open_application_enabled) << "the application window took input while the dialog was open";
+    ASSERT_TRUE(owner_at_destroy.seen) << "the dialog's end was not seen";
+    EXPECT_EQ(owner_at_destroy.owner, platform.application_window())
+        << "the dialog is not owned by the application window";
+    EXPECT_TRUE(owner_at_destroy.enabled) << "the dialog went while its owner was disabled";
+    EXPECT_TRUE(IsWindowEnabled(platform.application_window()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogAtStartUp,
+    testing::Values(OwnerRow{"task_dialog_ok", true, L"&OK", ui::DialogAnswer::Ok},
+                    OwnerRow{"fallback_cancel", false, L"Cancel", ui::DialogAnswer::Cancel}),
+    row_name);
+
 // ------------------------------------------------------ focus
 
-// Whether a control takes the focus, by Tab or by a click, is the
-// component layer's one answer, as on every toolkit.
+// Whether a control takes the focus, by Tab or by a click, is the answer of
+// the window's rules, as on every toolkit.
 TEST_F(RealisedWindows, ControlsTakeTheFocusAsTheComponentLayerSays) {
     for (const auto& each : form->controls()) {
         const bool tab_stop = (GetWindowLongPtrW(control(each.get()), GWL_STYLE) & WS_TABSTOP) != 0;
         EXPECT_EQ(tab_stop, each->takes_focus()) << each->name();
     }
-    form->show();
-    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == window->hwnd(); })) << "the main window is not active";
-    SetFocus(control(form->e_a));
-    ASSERT_EQ(GetFocus(), control(form->e_a));
-    // What a click into a field does; without a place in the tab order
-    // the field takes no focus.
-    form->e_ergebnis->tab_order = -1;
-    SetFocus(control(form->e_ergebnis));
-    EXPECT_EQ(GetFocus(), control(form->e_a));
-    form->e_ergebnis->tab_order = 2;
-    SetFocus(control(form->e_ergebnis));
-    EXPECT_EQ(GetFocus(), control(form->e_ergebnis));
+}
+
+// The selection of an edit field: start and end.
+std::pair<DWORD, DWORD> selection_of(HWND field) {
+    DWORD start = 0, end = 0;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+// A left click into a control, as the mouse gives it.
+void click_into(HWND control) {
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+// A key going down on `hwnd`, handed to the window's rules as the event
+// loop hands it.
+bool key_down(ui::win32::FormWindow& on, HWND hwnd, WPARAM key) {
+    MSG message{};
+    message.hwnd = hwnd;
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    return on.translate(message);
+}
+
+// A control out of the tab order takes no focus, by Tab or by a click;
+// given it by the program, it gives it back to the control that had it, as
+// it was. Which controls take the focus is read once, when the window is
+// realised.
+TEST_F(RealisedWindows, AControlOutOfTheTabOrderLeavesTheFocusWhereItWas) {
+    const auto own = realise_with({{"e_b", -1}});
+    ASSERT_NE(own, nullptr);
+    auto& own_window = dynamic_cast<ui::win32::FormWindow&>(*own->peer());
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == own_window.hwnd(); })) << "the window is not active";
+    HWND a = control_in(own_window, own->e_a);
+    HWND b = control_in(own_window, own->e_b);
+    HWND result = control_in(own_window, own->e_ergebnis);
+    EXPECT_EQ(GetWindowLongPtrW(b, GWL_STYLE) & WS_TABSTOP, 0);
+    ASSERT_EQ(GetFocus(), a);
+    SetWindowTextW(a, L"123");
+    SendMessageW(a, EM_SETSEL, 1, 1);
+
+    click_into(b);
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(selection_of(a), (std::pair<DWORD, DWORD>{1, 1})) << "the field was entered anew";
+
+    EXPECT_TRUE(key_down(own_window, a, VK_TAB));
+    EXPECT_EQ(GetFocus(), result);
+    SetWindowTextW(result, L"456");
+    SendMessageW(result, EM_SETSEL, 2, 2);
+    SetFocus(b);
+    EXPECT_EQ(GetFocus(), result);
+    EXPECT_EQ(selection_of(result), (std::pair<DWORD, DWORD>{2, 2})) << "the field was entered anew";
+
+    own->e_b->tab_order = 1;
+    own->e_ergebnis->tab_order = -1;
+    click_into(b);
+    EXPECT_EQ(GetFocus(), result);
+    EXPECT_TRUE(key_down(own_window, result, VK_TAB));
+    EXPECT_EQ(GetFocus(), control_in(own_window, own->b_berechnen));
+    click_into(result);
+    EXPECT_EQ(GetFocus(), result);
+}
+
+// Where no control takes the focus, the window keeps it: a control given
+// it hands it to the window, and two such controls never hand it to each
+// other.
+TEST_F(RealisedWindows, WhereNoControlTakesTheFocusTheWindowKeepsIt) {
+    const auto own = realise_with({{"e_a", -1}, {"e_b", -1}, {"e_ergebnis", -1}, {"b_berechnen", -1}, {"BitBtn1", -1}});
+    ASSERT_NE(own, nullptr);
+    auto& own_window = dynamic_cast<ui::win32::FormWindow&>(*own->peer());
+    ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == own_window.hwnd(); })) << "the window is not active";
+    HWND a = control_in(own_window, own->e_a);
+    HWND b = control_in(own_window, own->e_b);
+    click_into(b);
+    EXPECT_EQ(GetFocus(), own_window.hwnd());
+    SetFocus(a);
+    EXPECT_EQ(GetFocus(), own_window.hwnd());
+    SetFocus(b);
+    EXPECT_EQ(GetFocus(), own_window.hwnd());
+    EXPECT_TRUE(key_down(own_window, own_window.hwnd(), VK_TAB));
+    EXPECT_EQ(GetFocus(), own_window.hwnd());
 }
 
 // ------------------------------------------------ a window that fails
@@ -554,7 +751,6 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     ui::Application application(platform);
-    platform.set_error_trap(&application);
     // The dialog of our own, whose text can be read.
     platform.force_fallback_dialog(true);
     application.initialize();
@@ -578,10 +774,9 @@ TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
     // The error trap of an event's dispatch: the dialog, which disables
     // every window of the thread, is shown while what the failed
     // construction left would still be there.
-    application.guard([&] { application.create_form(form); });
+    ui::run_trapped([&] { application.create_form(form); });
     UnhookWindowsHookEx(font_notes);
     UnhookWindowsHookEx(refusal);
-    platform.set_error_trap(nullptr);
 
     EXPECT_EQ(form, nullptr);
     ASSERT_TRUE(report_seen) << "the error was not reported";

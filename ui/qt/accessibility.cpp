@@ -151,13 +151,12 @@ public:
     }
 };
 
+// Ours by class from the first question on: Qt asks as soon as a widget is
+// made, before the window has adopted it, and keeps what it got.
 QAccessibleInterface* form_window_accessible(const QString& /*class_name*/, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget) return nullptr;
-    if (auto* window = dynamic_cast<FormWindow*>(widget)) return new QAccessibleWidget(window, QAccessible::Window);
-    if (!place_of(widget).control) return nullptr;
-    if (auto* label = qobject_cast<QLabel*>(widget)) return new LabelAccessible(label);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return new EditAccessible(edit);
+    if (auto* window = dynamic_cast<FormWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+    if (auto* label = dynamic_cast<LabelWidget*>(object)) return new LabelAccessible(label);
+    if (auto* edit = dynamic_cast<EditWidget*>(object)) return new EditAccessible(edit);
     return nullptr;
 }
 
@@ -167,18 +166,12 @@ void install_window_role() { QAccessible::installFactory(form_window_accessible)
 
 void link_labels(const FormWindow& window) {
     for (const auto& control : window.form().controls()) {
-        QWidget* widget = window.widget_of(*control);
-        const bool ours = control->kind() == ui::ControlKind::Label || control->kind() == ui::ControlKind::Edit;
-        // Qt may have made the control's interface while the control was
-        // being built, before it was the window's: made anew, it is ours.
-        if (QAccessibleInterface* made = ours ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-            made && !dynamic_cast<LabelAccessible*>(made) && !dynamic_cast<EditAccessible*>(made))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
         const auto* label = dynamic_cast<const ui::Label*>(control.get());
         if (!label || !label->focus_control) continue;
         // What a "&" in the caption would move the focus to, as a label's
         // accelerator does.
-        if (auto* caption = qobject_cast<QLabel*>(widget)) caption->setBuddy(window.widget_of(*label->focus_control));
+        if (auto* caption = qobject_cast<QLabel*>(window.widget_of(*label)))
+            caption->setBuddy(window.widget_of(*label->focus_control));
     }
 }
 

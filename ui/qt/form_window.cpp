@@ -1,7 +1,7 @@
 #include "form_window.h"
 
 #include "accessibility.h"
-#include "ui/application.h"
+#include "ui/error_trap.h"
 #include "ui/layout.h"
 
 #include <QApplication>
@@ -97,9 +97,9 @@ ui::Size QtTextMeasure::text_size(const ui::Control& control, std::string_view u
 FormWindow::FormWindow(ui::Form& form) : form_(form), input_(form) {}
 
 FormWindow::~FormWindow() {
-    // The controls outlive the window's part of this object; their last
-    // events must not come here.
-    for (const auto& [widget, control] : controls_) widget->removeEventFilter(this);
+    // The controls go before the window's part of this object, which their
+    // events reach; ~QWidget would delete them after it.
+    for (const auto& [widget, control] : controls_) delete widget;
 }
 
 void FormWindow::show_window() {
@@ -109,7 +109,7 @@ void FormWindow::show_window() {
 
 void FormWindow::adopt_control(QWidget* widget, ui::Control& control) {
     controls_.emplace_back(widget, &control);
-    widget->setFocusPolicy(control.takes_focus() ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setFocusPolicy(input_.takes_focus(control) ? Qt::StrongFocus : Qt::NoFocus);
     widget->installEventFilter(this);
 }
 
@@ -133,7 +133,7 @@ bool FormWindow::event(QEvent* event) {
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
-    form_.guard([this] { form_.close(); });
+    ui::run_trapped([this] { form_.close(); });
     if (form_.showing_modal) event->ignore();
     else event->accept();
 }
@@ -154,6 +154,8 @@ void FormWindow::focus(ui::Control& control, ui::FocusEntry entry) {
     }
 }
 
+void FormWindow::focus_window() { setFocus(Qt::OtherFocusReason); }
+
 void FormWindow::select_all(ui::Control& field) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget_of(field))) edit->selectAll();
 }
@@ -171,16 +173,6 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
 void FormWindow::keyReleaseEvent(QKeyEvent* event) {
     if (!control_of(QApplication::focusWidget()) && apply_key_rules(event, nullptr)) event->accept();
     else QWidget::keyReleaseEvent(event);
-}
-
-bool FormWindow::filter_mouse(QObject* watched, ui::Control& control, QEvent* event) {
-    // The rules come after the control's own handling, which places the
-    // caret; the event is the control's, accepted or not, as it left it.
-    watched->event(event);
-    const ui::MouseButton button = neutral_button(static_cast<const QMouseEvent*>(event));
-    if (event->type() == QEvent::MouseButtonPress) input_.mouse_pressed(control, button, *this);
-    else input_.mouse_released(control, button, *this);
-    return true;
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -212,13 +204,11 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
         // (the field's context menu) keeps the focus in the window.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        input_.focus_left(*control, away ? ui::FocusExit::AwayFromWindow : ui::FocusExit::ToAnotherControl);
+        // Qt has made the widget that gets the focus the focus widget by now.
+        input_.focus_left(*control, away ? ui::FocusExit::AwayFromWindow : ui::FocusExit::ToAnotherControl,
+                          control_of(QApplication::focusWidget()));
         return false;
     }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-        if (control->kind() != ui::ControlKind::Edit) return false;
-        return filter_mouse(watched, *control, event);
     default:
         return false;
     }
@@ -237,7 +227,7 @@ std::string LabelWidget::utf8_text() const { return to_utf8(QLabel::text()); }
 
 void LabelWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
 
-EditWidget::EditWidget(QWidget* parent) : QLineEdit(parent) {
+EditWidget::EditWidget(ui::Edit& field, FormWindow& window) : QLineEdit(&window), field_(field), window_(window) {
     // Edit fields take text of any length; Qt's default stops at 32767.
     setMaxLength(std::numeric_limits<int>::max());
 }
@@ -245,6 +235,16 @@ EditWidget::EditWidget(QWidget* parent) : QLineEdit(parent) {
 std::string EditWidget::utf8_text() const { return to_utf8(QLineEdit::text()); }
 
 void EditWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8)); }
+
+void EditWidget::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    window_.mouse_pressed(field_, neutral_button(event));
+}
+
+void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    window_.mouse_released(field_, neutral_button(event));
+}
 
 ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent) : QPushButton(parent), button_(button) {
     // Enter acts by the window's rules; no button of the window is a
@@ -295,7 +295,7 @@ void build_control(ui::Control& control, FormWindow& window, const QString& reso
     }
     case ui::ControlKind::Edit: {
         const std::string text = control.text();
-        auto* peer = new EditWidget(&window);
+        auto* peer = new EditWidget(static_cast<ui::Edit&>(control), window);
         peer->setFont(font);
         peer->set_utf8_text(text);
         peer->setCursorPosition(0);

@@ -32,9 +32,10 @@ public:
 // A top-level window; each control is a child widget named after it. The
 // window's keyboard, focus and mouse rules are ui::WindowInput's: the
 // window translates the events of its controls and of itself and carries
-// out what the rules decide. Only the window reaches the rules, from its
-// own handlers and its filter on the controls' events, both of which end
-// with the window, before ~QWidget deletes the controls.
+// out what the rules decide. The rules are reached from the window's own
+// handlers, its filter on the controls' key and focus events, and the edit
+// fields' mouse handlers, all of which end with the window, before ~QWidget
+// deletes the controls.
 class FormWindow : public QWidget, public ui::FormPeer, private ui::InputTarget {
 public:
     explicit FormWindow(ui::Form& form);
@@ -44,11 +45,15 @@ public:
     void show_window() override;
     void hide_window() override { hide(); }
 
-    // Takes `widget` as the realisation of `control`: its key, focus and
-    // mouse events go through the rules, and it takes the focus as the
-    // control does.
+    // Takes `widget` as the realisation of `control`: its key and focus
+    // events go through the rules, and it takes the focus as the rules say.
     void adopt_control(QWidget* widget, ui::Control& control);
     QWidget* widget_of(const ui::Control& control) const noexcept;
+
+    // A mouse button went down or up on an edit field, after its own
+    // handling.
+    void mouse_pressed(ui::Control& field, ui::MouseButton button) { input_.mouse_pressed(field, button, *this); }
+    void mouse_released(ui::Control& field, ui::MouseButton button) { input_.mouse_released(field, button, *this); }
 
 protected:
     bool event(QEvent* event) override;
@@ -63,8 +68,8 @@ private:
     ui::Control* control_of(const QObject* widget) const noexcept;
     // True when the rules used the key up.
     bool apply_key_rules(const QKeyEvent* event, ui::Control* focused);
-    bool filter_mouse(QObject* watched, ui::Control& control, QEvent* event);
     void focus(ui::Control& control, ui::FocusEntry entry) override;
+    void focus_window() override;
     void select_all(ui::Control& field) override;
     void show_cues(ui::KeyboardCues cues) override;
 
@@ -81,12 +86,21 @@ public:
     void set_utf8_text(std::string_view utf8) override;
 };
 
-// A single-line edit field.
+// A single-line edit field, whose mouse buttons `window` hears of after
+// the field has placed its caret.
 class EditWidget : public QLineEdit, public ui::ControlPeer {
 public:
-    explicit EditWidget(QWidget* parent);
+    EditWidget(ui::Edit& field, FormWindow& window);
     std::string utf8_text() const override;
     void set_utf8_text(std::string_view utf8) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ui::Edit& field_;
+    FormWindow& window_;
 };
 
 // A push button; it is pressed where the rules say, its caption's

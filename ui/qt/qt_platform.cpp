@@ -1,11 +1,15 @@
 #include "qt_platform.h"
 
+#include "ui/error_trap.h"
 #include "ui/modal_dialog.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +26,7 @@ QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) 
 
 bool QtApplication::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
-    try {
-        handled = QApplication::notify(receiver, event);
-    } catch (...) {
-        // Without an application object there is no dialog yet: dropped.
-        if (application_) application_->report_current_exception();
-    }
+    ui::run_trapped([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
 
@@ -42,18 +41,17 @@ QMessageBox::Icon message_icon(ui::DialogIcon icon) noexcept {
 
 }  // namespace
 
-ErrorDialog::ErrorDialog(const ui::DialogDescription& description, QWidget* parent)
+ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
     : QMessageBox(message_icon(description.icon), from_utf8(description.title),
                   from_utf8(description.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   QMessageBox::NoButton, parent),
-      description_(description) {
+      description_(std::move(description)) {
     setTextFormat(Qt::PlainText);
     // The same role for every button keeps them in the described order
     // whatever button order the desktop prefers.
-    for (const ui::DialogButton& each : description.buttons)
+    for (const ui::DialogButton& each : description_.buttons)
         buttons_.push_back(addButton(from_utf8(each.caption), QMessageBox::ActionRole));
-    setDefaultButton(button(description.default_answer));
-    setEscapeButton(button(description.escape_answer));
+    setDefaultButton(button(description_.default_answer));
     setWindowModality(Qt::ApplicationModal);
 }
 
@@ -62,16 +60,22 @@ QPushButton* ErrorDialog::button(ui::DialogAnswer answer) const noexcept {
     return index < buttons_.size() ? buttons_[index] : nullptr;
 }
 
-ui::DialogAnswer ErrorDialog::answer() const {
-    for (std::size_t i = 0; i < buttons_.size(); ++i)
-        if (clickedButton() == buttons_[i]) return description_.buttons[i].answer;
-    return description_.escape_answer;
+ui::DialogAnswer ErrorDialog::answer() const noexcept {
+    const auto clicked = std::find(buttons_.begin(), buttons_.end(), clickedButton());
+    return description_.answer_at(static_cast<std::size_t>(clicked - buttons_.begin()));
 }
 
 void ErrorDialog::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
     if (QPushButton* first = button(description_.first_focus)) first->setFocus(Qt::OtherFocusReason);
 }
+
+void ErrorDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) reject();
+    else QMessageBox::keyPressEvent(event);
+}
+
+void ErrorDialog::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
 
 QtPlatform::QtPlatform(QString resource_prefix)
     : resource_prefix_(resource_prefix.isEmpty() ? QStringLiteral(":/") : std::move(resource_prefix)) {}
@@ -162,7 +166,6 @@ public:
     QtToolkit(int& argc, char** argv, const ui::ToolkitOptions& options)
         : application_(argc, argv), platform_(from_utf8(options.resource_prefix)) {}
     ui::Platform& platform() noexcept override { return platform_; }
-    void set_error_trap(ui::Application* application) noexcept override { application_.set_error_trap(application); }
 
 private:
     QtApplication application_;

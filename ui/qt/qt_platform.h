@@ -22,36 +22,36 @@ namespace ui::qt {
 // stored pixel is one screen pixel. Call before QtApplication exists.
 void scale_window_by_desktop_factor();
 
-// QApplication whose event dispatch is an error trap: whatever escapes the
-// handling of an event is reported by the application object and never
+// QApplication whose dispatch of every event runs in the error trap
+// (ui/error_trap.h): whatever escapes the handling of an event never
 // reaches Qt.
 class QtApplication : public QApplication {
 public:
     QtApplication(int& argc, char** argv);
-    void set_error_trap(ui::Application* application) noexcept { application_ = application; }
     bool notify(QObject* receiver, QEvent* event) override;
-
-private:
-    ui::Application* application_ = nullptr;
 };
 
 // The error dialog built from its description (ui/dialog.h): the buttons
-// in their order with their captions, the default button, the button that
-// Escape, Alt+F4 and the close box answer with, and the first focus.
+// in their order with their captions, the default button, the first focus,
+// and the answer of each way to end it.
 class ErrorDialog : public QMessageBox {
 public:
-    ErrorDialog(const ui::DialogDescription& description, QWidget* parent);
+    ErrorDialog(ui::DialogDescription description, QWidget* parent);
     // The button that gives `answer`, or none.
     QPushButton* button(ui::DialogAnswer answer) const noexcept;
-    QPushButton* ok_button() const noexcept { return button(ui::DialogAnswer::Ok); }
-    QPushButton* cancel_button() const noexcept { return button(ui::DialogAnswer::Cancel); }
-    ui::DialogAnswer answer() const;
+    // What the dialog answered: the clicked button's answer, or Escape's.
+    ui::DialogAnswer answer() const noexcept;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape, Alt+F4 and the close box end the dialog without a button,
+    // and so with Escape's answer, whether or not a button gives it too;
+    // QMessageBox would leave them to a button it guesses, or to none.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    const ui::DialogDescription& description_;
+    const ui::DialogDescription description_;
     std::vector<QPushButton*> buttons_;  // as the description orders them
 };
 

@@ -1,9 +1,9 @@
 #include "error_dialog.h"
 
 #include "handles.h"
-#include "win32_platform.h"
 
 #include "runtime/utf16.h"
+#include "ui/error_trap.h"
 
 #include <commctrl.h>
 
@@ -132,42 +132,65 @@ void lay_out(HWND dialog, std::size_t button_count) {
                  area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// The answer of a WM_COMMAND from the dialog manager, or none.
-std::optional<ui::DialogAnswer> command_answer(const ui::DialogDescription& description, WORD id) noexcept {
-    // Escape; Enter where no button is the default.
-    if (id == IDCANCEL) return description.escape_answer;
-    if (id == IDOK) return description.default_answer;
+// The index of the button that a WM_COMMAND from the dialog manager ends
+// the dialog with; buttons.size() for none (Escape); nothing for a command
+// that does not end it.
+std::optional<std::size_t> command_button(const ui::DialogDescription& description, WORD id) noexcept {
+    if (id == IDCANCEL) return description.buttons.size();
+    // Enter where no button is the default.
+    if (id == IDOK) return description.index_of(description.default_answer);
     for (std::size_t i = 0; i < description.buttons.size(); ++i)
-        if (id == fallback_button_id(i)) return description.buttons[i].answer;
+        if (id == fallback_button_id(i)) return i;
     return std::nullopt;
 }
 
-// DialogBox's result for an answer: from 1 on, apart from its 0 and -1 for
-// a dialog that could not be made.
-INT_PTR dialog_result(ui::DialogAnswer answer) noexcept { return 1 + static_cast<INT_PTR>(answer); }
+// DialogBox's result for the button at `index` (or none): from 1 on, apart
+// from its 0 and -1 for a dialog that could not be made.
+INT_PTR dialog_result(std::size_t index) noexcept { return 1 + static_cast<INT_PTR>(index); }
 
-void end_with(HWND dialog, ui::DialogAnswer answer) noexcept { EndDialog(dialog, dialog_result(answer)); }
+// The button index of a result of DialogBox; none for a failure.
+std::size_t result_button(INT_PTR result) noexcept {
+    return result > 0 ? static_cast<std::size_t>(result - 1) : static_cast<std::size_t>(-1);
+}
+
+// The system's picture and sound of a dialog's icon, in the task dialog and
+// in the fallback.
+struct SystemIcon {
+    PCWSTR task_dialog;
+    PCWSTR standard;  // LoadIcon's
+    UINT sound;       // MessageBeep's
+};
+
+SystemIcon system_icon(ui::DialogIcon icon) noexcept {
+    switch (icon) {
+    case ui::DialogIcon::Error: return {TD_ERROR_ICON, IDI_ERROR, MB_ICONERROR};
+    }
+    return {nullptr, nullptr, MB_OK};
+}
 
 INT_PTR handle_fallback(HWND dialog, UINT message, WPARAM wparam, const ErrorDialogRequest& request) {
     const ui::DialogDescription& description = *request.description;
     switch (message) {
     case WM_INITDIALOG: {
-        SendDlgItemMessageW(dialog, icon_id, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
+        const SystemIcon icon = system_icon(description.icon);
+        if (icon.standard)
+            SendDlgItemMessageW(dialog, icon_id, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon.standard)), 0);
         SetDlgItemTextW(dialog, text_id, flinear::to_utf16(description.text).c_str());
         lay_out(dialog, description.buttons.size());
-        MessageBeep(MB_ICONERROR);
+        MessageBeep(icon.sound);
         const std::size_t first = description.index_of(description.first_focus);
         if (first < description.buttons.size()) SetFocus(GetDlgItem(dialog, fallback_button_id(first)));
         return FALSE;  // the focus is set
     }
     case WM_COMMAND:
-        if (const std::optional<ui::DialogAnswer> answer = command_answer(description, LOWORD(wparam))) {
-            end_with(dialog, *answer);
+        if (const std::optional<std::size_t> button = command_button(description, LOWORD(wparam))) {
+            EndDialog(dialog, dialog_result(*button));
             return TRUE;
         }
         return FALSE;
     case WM_CLOSE:
-        end_with(dialog, description.escape_answer);
+        EndDialog(dialog, dialog_result(description.buttons.size()));
         return TRUE;
     default:
         return FALSE;
@@ -180,16 +203,7 @@ INT_PTR CALLBACK fallback_procedure(HWND dialog, UINT message, WPARAM wparam, LP
     // Messages before WM_INITDIALOG (the font, the frame) are the system's.
     if (!request) return FALSE;
     INT_PTR result = FALSE;
-    const auto handle = [&] { result = handle_fallback(dialog, message, wparam, *request); };
-    if (request->platform) {
-        request->platform->guard(handle);
-    } else {
-        try {
-            handle();
-        } catch (...) {
-            // Nothing may cross the dialog manager's frame.
-        }
-    }
+    ui::run_trapped([&] { result = handle_fallback(dialog, message, wparam, *request); });
     return result;
 }
 
@@ -205,16 +219,13 @@ bool task_dialog_fits(const ui::DialogDescription& description) noexcept {
     return description.index_of(description.default_answer) < description.buttons.size();
 }
 
-PCWSTR task_dialog_icon(ui::DialogIcon icon) noexcept {
-    switch (icon) {
-    case ui::DialogIcon::Error: return TD_ERROR_ICON;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int task_dialog_button_id(std::size_t index) noexcept { return static_cast<int>(index) + 1; }
+
+std::size_t task_dialog_button_index(int id) noexcept {
+    return id > 0 ? static_cast<std::size_t>(id - 1) : static_cast<std::size_t>(-1);
+}
 
 int fallback_button_id(std::size_t index) noexcept { return 1000 + static_cast<int>(index); }
 
@@ -229,12 +240,9 @@ ui::DialogAnswer show_fallback_dialog(const ErrorDialogRequest& request) {
         dialog.add(static_cast<WORD>(fallback_button_id(i)), button_class, style,
                    flinear::to_utf16(description.buttons[i].caption));
     }
-    const INT_PTR answer = DialogBoxIndirectParamW(request.instance, dialog.get(), request.parent, fallback_procedure,
-                                                   reinterpret_cast<LPARAM>(&request));
-    for (const ui::DialogAnswer each : {ui::DialogAnswer::Ok, ui::DialogAnswer::Cancel})
-        if (answer == dialog_result(each)) return each;
-    // The dialog could not be made: nobody said OK.
-    return description.escape_answer;
+    // A dialog that could not be made answers as Escape does.
+    return description.answer_at(result_button(DialogBoxIndirectParamW(
+        request.instance, dialog.get(), request.parent, fallback_procedure, reinterpret_cast<LPARAM>(&request))));
 }
 
 ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool force_fallback) {
@@ -256,7 +264,7 @@ ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request,
     config.hInstance = request.instance;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
     config.pszWindowTitle = title.c_str();
-    config.pszMainIcon = task_dialog_icon(description.icon);
+    config.pszMainIcon = system_icon(description.icon).task_dialog;
     config.pszMainInstruction = nullptr;
     config.pszContent = text.c_str();
     config.dwCommonButtons = 0;
@@ -265,9 +273,9 @@ ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request,
     config.nDefaultButton = task_dialog_button_id(description.index_of(description.default_answer));
     int pressed = 0;
     if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) return show_fallback_dialog(request);
-    for (std::size_t i = 0; i < description.buttons.size(); ++i)
-        if (pressed == task_dialog_button_id(i)) return description.buttons[i].answer;
-    return description.escape_answer;  // IDCANCEL where no button has it
+    // IDCANCEL for Escape and the close box: a button's identifier only
+    // where that button has Escape's answer (task_dialog_fits).
+    return description.answer_at(task_dialog_button_index(pressed));
 }
 
 }  // namespace ui::win32

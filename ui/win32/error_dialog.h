@@ -13,15 +13,10 @@
 
 namespace ui::win32 {
 
-class Win32Platform;
-
 struct ErrorDialogRequest {
     HINSTANCE instance = nullptr;
     HWND parent = nullptr;
     const ui::DialogDescription* description = nullptr;
-    // Whose error trap the fallback dialog's procedure runs in; none: a
-    // failure there is dropped.
-    Win32Platform* platform = nullptr;
 };
 
 // The task dialog's identifier of the button at `index`: its position

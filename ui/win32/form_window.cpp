@@ -5,6 +5,7 @@
 #include "window_procedure.h"
 
 #include "runtime/utf16.h"
+#include "ui/error_trap.h"
 
 #include <commctrl.h>
 
@@ -80,7 +81,7 @@ LRESULT CALLBACK control_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
         return DefSubclassProc(hwnd, message, wparam, lparam);
     }
     LRESULT result = 0;
-    owner->platform().guard([&] { result = control->handle(message, wparam, lparam); });
+    ui::run_trapped([&] { result = control->handle(message, wparam, lparam); });
     return result;
 }
 
@@ -129,12 +130,6 @@ void ControlWindow::select_all() const noexcept { SendMessageW(hwnd_, EM_SETSEL,
 LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_SETFOCUS: {
-        // A control that takes no focus hands it back, as a click would
-        // find it on any toolkit.
-        if (!control_.takes_focus()) {
-            if (const auto previous = reinterpret_cast<HWND>(wparam); previous && IsWindow(previous)) SetFocus(previous);
-            return 0;
-        }
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
         owner_.control_focused(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard);
         return result;
@@ -142,7 +137,9 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KILLFOCUS: {
         const auto next = reinterpret_cast<HWND>(wparam);
         const bool within = next && GetAncestor(next, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT);
-        owner_.control_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow);
+        const ControlWindow* next_control = within ? owner_.control_window(next) : nullptr;
+        owner_.control_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow,
+                            next_control ? &next_control->control() : nullptr);
         return DefSubclassProc(hwnd_, message, wparam, lparam);
     }
     case WM_LBUTTONDOWN: {
@@ -214,7 +211,7 @@ void FormWindow::create_controls(HINSTANCE instance) {
             style |= BS_PUSHBUTTON;
             break;
         }
-        if (control->takes_focus()) style |= WS_TABSTOP;
+        if (input_.takes_focus(*control)) style |= WS_TABSTOP;
         const ui::Bounds placed = ui::control_bounds(*control, measure);
         const std::wstring text = flinear::to_utf16(control->text());
         // A child window: the form's window destroys it with itself.
@@ -283,6 +280,8 @@ void FormWindow::focus(ui::Control& control, ui::FocusEntry /*entry*/) {
     for (const auto& each : controls_)
         if (&each->control() == &control) SetFocus(each->hwnd());
 }
+
+void FormWindow::focus_window() { SetFocus(hwnd()); }
 
 void FormWindow::select_all(ui::Control& field) {
     for (const auto& each : controls_)

@@ -83,7 +83,9 @@ public:
     // A control's focus and mouse messages, for the rules, which carry out
     // what they decide through this window.
     void control_focused(ui::Control& control, ui::FocusEntry entry) { input_.focus_entered(control, entry, *this); }
-    void control_left(const ui::Control& control, ui::FocusExit exit) noexcept { input_.focus_left(control, exit); }
+    void control_left(const ui::Control& control, ui::FocusExit exit, const ui::Control* next) noexcept {
+        input_.focus_left(control, exit, next);
+    }
     void mouse_pressed(ui::Control& control, ui::MouseButton button) { input_.mouse_pressed(control, button, *this); }
     void mouse_released(ui::Control& control, ui::MouseButton button) { input_.mouse_released(control, button, *this); }
 
@@ -99,13 +101,12 @@ public:
     // For the window procedure (window_procedure.h): the window is ours
     // from its first message to its last.
     void attach_window(HWND hwnd) noexcept { attach_to_holder(window_, hwnd); }
-    template <typename Action>
-    void guard(Action&& action) noexcept;
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
     void create_controls(HINSTANCE instance);
     void focus(ui::Control& control, ui::FocusEntry entry) override;
+    void focus_window() override;
     void select_all(ui::Control& field) override;
     void show_cues(ui::KeyboardCues cues) override;
 
@@ -121,10 +122,5 @@ private:
     std::vector<std::unique_ptr<ControlWindow>> controls_;
     bool shown_ = false;
 };
-
-template <typename Action>
-void FormWindow::guard(Action&& action) noexcept {
-    platform_.guard(std::forward<Action>(action));
-}
 
 }  // namespace ui::win32

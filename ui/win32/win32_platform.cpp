@@ -5,6 +5,7 @@
 #include "window_procedure.h"
 
 #include "runtime/utf16.h"
+#include "ui/error_trap.h"
 #include "ui/modal_dialog.h"
 
 #include <commctrl.h>
@@ -145,7 +146,9 @@ void Win32Platform::show_application_window() noexcept {
 }
 
 LRESULT Win32Platform::handle(UINT message, WPARAM wparam, LPARAM lparam) {
-    ui::Form* main_form = application_ ? application_->main_form() : nullptr;
+    // The application window stands for the application object's main window.
+    const ui::Application* application = ui::current_application();
+    ui::Form* main_form = application ? application->main_form() : nullptr;
     auto* main_window = main_form ? dynamic_cast<FormWindow*>(main_form->peer()) : nullptr;
     switch (message) {
     case WM_CLOSE:
@@ -180,7 +183,8 @@ void Win32Platform::run_event_loop() {
     while (!quit_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
         bool used = false;
         if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
-            if (FormWindow* window = FormWindow::from(message.hwnd)) guard([&] { used = window->translate(message); });
+            if (FormWindow* window = FormWindow::from(message.hwnd))
+                ui::run_trapped([&] { used = window->translate(message); });
         }
         if (used) continue;
         TranslateMessage(&message);
@@ -200,7 +204,6 @@ ui::DialogAnswer Win32Platform::show_error_dialog(const ui::DialogDescription& d
     ErrorDialogRequest request;
     request.instance = instance_;
     request.description = &dialog;
-    request.platform = this;
     Win32Windows windows{application_window()};
     return ui::show_modal_dialog(windows, main_form, [&](HWND parent) {
         request.parent = parent;
@@ -217,7 +220,6 @@ public:
     explicit Win32Toolkit(const ui::ToolkitOptions& options)
         : platform_(GetModuleHandleW(nullptr), options.resource_prefix) {}
     ui::Platform& platform() noexcept override { return platform_; }
-    void set_error_trap(ui::Application* application) noexcept override { platform_.set_error_trap(application); }
 
 private:
     Win32Platform platform_;

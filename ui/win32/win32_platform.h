@@ -40,12 +40,6 @@ public:
     // Makes the application window, and so the taskbar entry, visible.
     void show_application_window() noexcept;
 
-    void set_error_trap(ui::Application* application) noexcept { application_ = application; }
-    // Runs `action` inside the application object's error trap; before it
-    // exists and after it has ended, what escapes is dropped.
-    template <typename Action>
-    void guard(Action&& action) noexcept;
-
     // Tests only: the error dialog of our own, as where there is no task
     // dialog.
     void force_fallback_dialog(bool force) noexcept { force_fallback_dialog_ = force; }
@@ -58,23 +52,11 @@ public:
 private:
     HINSTANCE instance_;
     std::string resource_prefix_;
-    ui::Application* application_ = nullptr;
     OwnedIcon big_icon_;
     OwnedIcon small_icon_;
     OwnedObjectWindow application_window_;
     bool quit_ = false;
     bool force_fallback_dialog_ = false;
 };
-
-template <typename Action>
-void Win32Platform::guard(Action&& action) noexcept {
-    try {
-        if (application_) application_->guard(action);
-        else action();
-    } catch (...) {
-        // Only a platform's end_process throws out of guard, and this
-        // one's never returns; nothing may cross a Win32 frame.
-    }
-}
 
 }  // namespace ui::win32

@@ -1,12 +1,13 @@
 // The window procedure of the window classes of ours. The C++ object behind
 // a window comes as CreateWindowEx's parameter and is kept in the window's
 // user data from WM_NCCREATE to WM_NCDESTROY; in between it handles every
-// message inside its error trap, so that no exception crosses a Win32
-// frame. T provides:
+// message inside the error trap (ui/error_trap.h), so that no exception
+// crosses a Win32 frame. T provides:
 //   void attach_window(HWND hwnd) noexcept   the window, nullptr at its end
-//   void guard(Action&& action) noexcept     runs action in the error trap
 //   LRESULT handle(UINT, WPARAM, LPARAM)     the messages
 #pragma once
+
+#include "ui/error_trap.h"
 
 #include <windows.h>
 
@@ -28,7 +29,7 @@ LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
     LRESULT result = 0;
-    self->guard([&] { result = self->handle(message, wparam, lparam); });
+    ui::run_trapped([&] { result = self->handle(message, wparam, lparam); });
     return result;
 }
 
