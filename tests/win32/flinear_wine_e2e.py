@@ -46,6 +46,10 @@ Failure = e2e.Failure
 
 # Wine's start-up in a fresh prefix copy takes longer than a Linux program's.
 WINE_TIMEOUT = e2e.time_budget(20.0)
+# A test program in one run: Wine without a window manager takes about two
+# seconds for each window that a test shows and ends, and the Win32 tests
+# show some forty.
+TEST_PROGRAM_TIMEOUT = e2e.time_budget(240.0)
 # Wine's own errors only, which a failed run shows with the program's.
 WINE_QUIET = {"WINEDEBUG": "-all,err+all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 FONT_REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
@@ -449,7 +453,7 @@ def run_test_program(template, exe):
     prefix = None
     try:
         prefix = Prefix(template)
-        done = subprocess.run(["wine", exe], env=wine_env(prefix.path, **display.env()), timeout=WINE_TIMEOUT * 5)
+        done = subprocess.run(["wine", exe], env=wine_env(prefix.path, **display.env()), timeout=TEST_PROGRAM_TIMEOUT)
         return done.returncode
     finally:
         if prefix:
