@@ -504,6 +504,35 @@ bool pump_until(Done&& done) {
     return true;
 }
 
+// What an error dialog shown over `main_form` and answered by a click on
+// `caption` found: whether each of `watched` was enabled while it was open,
+// and its owner at its end. Kept beyond the call, where a timer of a
+// dialog that never showed may still look.
+struct DialogRun {
+    ui::DialogAnswer answer = ui::DialogAnswer::Ok;
+    std::vector<HWND> watched;
+    std::vector<bool> enabled_while_open;
+    const wchar_t* caption = nullptr;
+};
+DialogRun dialog_run;
+
+void run_dialog(ui::win32::Win32Platform& platform, const ui::Form* main_form, const wchar_t* caption,
+                std::vector<HWND> watched) {
+    dialog_run = {};
+    dialog_run.watched = std::move(watched);
+    dialog_run.caption = caption;
+    owner_at_destroy = {};
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, note_the_owner_at_the_dialogs_end, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    await_dialog(dialog_title, [](HWND dialog) {
+        for (HWND each : dialog_run.watched) dialog_run.enabled_while_open.push_back(IsWindowEnabled(each) != FALSE);
+        click(dialog, dialog_run.caption);
+    });
+    dialog_run.answer = platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), main_form);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
+}
+
 struct OwnerRow {
     const char* name;
     bool task_dialog;
@@ -522,28 +551,11 @@ TEST_P(DialogOverTheMainWindow, EnablesItsOwnerBeforeItGoesAndGivesTheFocusBack)
     SetFocus(field);
     ASSERT_EQ(GetFocus(), field);
 
-    static bool while_open_owner_enabled, while_open_application_enabled;
-    while_open_owner_enabled = while_open_application_enabled = true;
-    static HWND main_window, application_window;
-    main_window = window->hwnd();
-    application_window = platform.application_window();
-    static const wchar_t* caption;
-    caption = row.answer_caption;
-    owner_at_destroy = {};
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, note_the_owner_at_the_dialogs_end, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
-    await_dialog(dialog_title, [](HWND dialog) {
-        while_open_owner_enabled = IsWindowEnabled(main_window) != FALSE;
-        while_open_application_enabled = IsWindowEnabled(application_window) != FALSE;
-        click(dialog, caption);
-    });
-    const ui::DialogAnswer answer = platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), form);
-    UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
+    run_dialog(platform, form, row.answer_caption, {window->hwnd(), platform.application_window()});
 
-    EXPECT_EQ(answer, row.expected);
-    EXPECT_FALSE(while_open_owner_enabled) << "the main window took input while the dialog was open";
-    EXPECT_FALSE(while_open_application_enabled) << "the application window took input while the dialog was open";
+    EXPECT_EQ(dialog_run.answer, row.expected);
+    EXPECT_EQ(dialog_run.enabled_while_open, (std::vector<bool>{false, false}))
+        << "the main window or the application window took input while the dialog was open";
     ASSERT_TRUE(owner_at_destroy.seen) << "the dialog's end was not seen";
     EXPECT_EQ(owner_at_destroy.owner, window->hwnd()) << "the dialog is not owned by the main window";
     EXPECT_TRUE(owner_at_destroy.enabled) << "the dialog went while its owner was disabled";
@@ -577,26 +589,11 @@ TEST_P(DialogAtStartUp, EnablesTheApplicationWindowBeforeItGoes) {
     ASSERT_EQ(application.main_form(), nullptr);
     ASSERT_EQ(GetActiveWindow(), nullptr) << "a window of an earlier test is active";
 
-    static bool while_open_application_enabled;
-    while_open_application_enabled = true;
-    static HWND application_window;
-    application_window = platform.application_window();
-    static const wchar_t* caption;
-    caption = row.answer_caption;
-    owner_at_destroy = {};
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, note_the_owner_at_the_dialogs_end, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
-    await_dialog(dialog_title, [](HWND dialog) {
-        while_open_application_enabled = IsWindowEnabled(application_window) != FALSE;
-        click(dialog, caption);
-    });
-    const ui::DialogAnswer answer =
-        platform.show_error_dialog(ui::error_dialog("rechner.neu", dialog_text), application.main_form());
-    UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
+    run_dialog(platform, application.main_form(), row.answer_caption, {platform.application_window()});
 
-    EXPECT_EQ(answer, row.expected);
-    EXPECT_FALSE(while_open_application_enabled) << "the application window took input while the dialog was open";
+    EXPECT_EQ(dialog_run.answer, row.expected);
+    EXPECT_EQ(dialog_run.enabled_while_open, std::vector<bool>{false})
+        << "the application window took input while the dialog was open";
     ASSERT_TRUE(owner_at_destroy.seen) << "the dialog's end was not seen";
     EXPECT_EQ(owner_at_destroy.owner, platform.application_window())
         << "the dialog is not owned by the application window";
