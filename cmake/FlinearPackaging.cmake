@@ -33,25 +33,24 @@ file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
     "endif()\n"
     "set(ENV{SOURCE_DATE_EPOCH} \"\${flinear_epoch}\")\n")
 
+# After cpack, each package is written again without what the builder's
+# user id and umask put into it (normalize-package.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(flinear_normalize_packages "${PROJECT_BINARY_DIR}/CPackNormalizePackages.cmake")
+file(WRITE "${flinear_normalize_packages}"
+    "foreach(flinear_package IN LISTS CPACK_PACKAGE_FILES)\n"
+    "    execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/normalize-package.py\" \"\${flinear_package}\"\n"
+    "        COMMAND_ERROR_IS_FATAL ANY)\n"
+    "endforeach()\n")
+set(CPACK_POST_BUILD_SCRIPTS "${flinear_normalize_packages}")
+
 if(WIN32)
     # Windows: a ZIP of the programs in bin/, to unpack anywhere.
     #   cmake --build build/windows && (cd build/windows && cpack -G ZIP)
     # The build has stripped them already (flinear_separate_debug_info).
-    # The archive is written again without the builder's user id and with
-    # the commit's date (normalize-zip.py).
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win64)
     set(CPACK_STRIP_FILES OFF)
-    set(flinear_normalize_zip "${PROJECT_BINARY_DIR}/CPackNormalizeZip.cmake")
-    file(WRITE "${flinear_normalize_zip}"
-        "foreach(flinear_package IN LISTS CPACK_PACKAGE_FILES)\n"
-        "    if(flinear_package MATCHES \"\\\\.zip$\")\n"
-        "        execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/normalize-zip.py\" \"\${flinear_package}\"\n"
-        "            COMMAND_ERROR_IS_FATAL ANY)\n"
-        "    endif()\n"
-        "endforeach()\n")
-    set(CPACK_POST_BUILD_SCRIPTS "${flinear_normalize_zip}")
     include(CPack)
     return()
 endif()
