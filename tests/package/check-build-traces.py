@@ -80,6 +80,37 @@ def pe_time_stamps(data):
     return stamps
 
 
+def loaded_data(data):
+    """The bytes that a program loads, without its debug information, whose
+    many small numbers can look like anything: the contents of an ELF
+    file's allocated sections, or of a PE file's sections that are not
+    discardable. The whole file for anything else."""
+    if data[:4] == b"\x7fELF" and data[4] == 2:  # 64-bit ELF
+        order = "<" if data[5] == 1 else ">"
+        (table,) = struct.unpack_from(order + "Q", data, 0x28)
+        entry_size, count = struct.unpack_from(order + "HH", data, 0x3A)
+        parts = []
+        for index in range(count):
+            kind, flags, _, offset, size = struct.unpack_from(order + "IQQQQ", data, table + index * entry_size + 4)
+            if flags & 0x2 and kind != 8:  # SHF_ALLOC, not SHT_NOBITS
+                parts.append(data[offset:offset + size])
+        return b"\0".join(parts)
+    if data[:2] == b"MZ" and len(data) >= 0x40:
+        (header,) = struct.unpack_from("<I", data, 0x3C)
+        if data[header:header + 4] == b"PE\0\0":
+            (sections,) = struct.unpack_from("<H", data, header + 6)
+            (optional_size,) = struct.unpack_from("<H", data, header + 20)
+            table = header + 24 + optional_size
+            parts = []
+            for index in range(sections):
+                raw_size, raw_offset = struct.unpack_from("<II", data, table + 40 * index + 16)
+                (characteristics,) = struct.unpack_from("<I", data, table + 40 * index + 36)
+                if not characteristics & 0x02000000:  # IMAGE_SCN_MEM_DISCARDABLE
+                    parts.append(data[raw_offset:raw_offset + raw_size])
+            return b"\0".join(parts)
+    return data
+
+
 def check_dates(path, data, start, end, allowed):
     def from_build(seconds):
         return start <= seconds <= end and seconds not in allowed
@@ -88,18 +119,20 @@ def check_dates(path, data, start, end, allowed):
         if from_build(seconds):
             fail(f"{path}: {name} is the build's time, {time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(seconds))} UTC")
 
-    # Milliseconds, big-endian: every stamp of the window begins with one
-    # of a few 32-bit prefixes.
+    # Milliseconds, big-endian, in what the program loads: every stamp of
+    # the window begins with one of a few 32-bit prefixes.
+    loaded = loaded_data(data)
     for prefix in range((start * 1000) >> 32, ((end * 1000) >> 32) + 1):
         needle = struct.pack(">I", prefix)
-        at = data.find(needle)
-        while 0 <= at <= len(data) - 8:
-            (milliseconds,) = struct.unpack_from(">Q", data, at)
+        at = loaded.find(needle)
+        while 0 <= at <= len(loaded) - 8:
+            (milliseconds,) = struct.unpack_from(">Q", loaded, at)
             seconds, rest = divmod(milliseconds, 1000)
             if start <= seconds <= end and not (rest == 0 and seconds in allowed):
                 fail(f"{path}: a time stamp of the build's time, {milliseconds} ms "
-                     f"({time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(seconds))} UTC), at offset {at}")
-            at = data.find(needle, at + 1)
+                     f"({time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(seconds))} UTC), "
+                     f"in its loaded data: {context(loaded, at, 8)!r}")
+            at = loaded.find(needle, at + 1)
 
     allowed_days = {time.strftime("%Y-%m-%d", time.gmtime(seconds)) for seconds in allowed}
     for day in range(start - start % DAY, end + 1, DAY):
