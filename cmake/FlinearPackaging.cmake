@@ -19,16 +19,44 @@ set(CPACK_PACKAGE_DESCRIPTION
 the coefficients a and b and shows the solution x = -b / a of 0 = ax + b,
 or an input error when a is zero. Numbers follow the regional settings.
 The package also holds flinear-cli, the same solver on the command line.")
-set(CPACK_STRIP_FILES ON)
+
+# The packages' dates (the files' times in the archives) are the commit's:
+# cpack reads this file before it packs, and sets SOURCE_DATE_EPOCH, which
+# it dates the archives' entries by, unless the environment sets it.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+string(REPLACE ";" "\" \"" flinear_source_date_command "${FLINEAR_SOURCE_DATE}")
+file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
+    "execute_process(COMMAND \"${flinear_source_date_command}\"\n"
+    "    OUTPUT_VARIABLE flinear_epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE flinear_status)\n"
+    "if(NOT flinear_status EQUAL 0)\n"
+    "    message(FATAL_ERROR \"cmake/source-date-epoch failed (\${flinear_status})\")\n"
+    "endif()\n"
+    "set(ENV{SOURCE_DATE_EPOCH} \"\${flinear_epoch}\")\n")
+
+# After cpack, each package is written again without what the builder's
+# user id and umask put into it (normalize-package.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(flinear_normalize_packages "${PROJECT_BINARY_DIR}/CPackNormalizePackages.cmake")
+file(WRITE "${flinear_normalize_packages}"
+    "foreach(flinear_package IN LISTS CPACK_PACKAGE_FILES)\n"
+    "    execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/normalize-package.py\" \"\${flinear_package}\"\n"
+    "        COMMAND_ERROR_IS_FATAL ANY)\n"
+    "endforeach()\n")
+set(CPACK_POST_BUILD_SCRIPTS "${flinear_normalize_packages}")
 
 if(WIN32)
     # Windows: a ZIP of the programs in bin/, to unpack anywhere.
     #   cmake --build build/windows && (cd build/windows && cpack -G ZIP)
+    # The build has stripped them already (flinear_separate_debug_info).
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win64)
+    set(CPACK_STRIP_FILES OFF)
     include(CPack)
     return()
 endif()
+
+# The Debian package's programs are stripped by cpack.
+set(CPACK_STRIP_FILES ON)
 
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

@@ -71,10 +71,38 @@ function(flinear_wide_entry_point target)
     endif()
 endfunction()
 
+# A Windows program as it ships: its debug information (DWARF, which no
+# Windows debugger reads, and most of its size) moves into
+# <program>.debug beside it, and the program, stripped, keeps a
+# .gnu_debuglink to that file, where gdb finds it. The program of the build
+# tree is the one that the tests, the benchmarks and the packages use.
+function(flinear_separate_debug_info target)
+    if(NOT MINGW)
+        return()
+    endif()
+    if(NOT CMAKE_OBJCOPY)
+        message(FATAL_ERROR "no objcopy for ${target}'s debug information: install binutils-mingw-w64-x86-64")
+    endif()
+    set(program "$<TARGET_FILE:${target}>")
+    # objcopy dates the PE header: with SOURCE_DATE_EPOCH, by the commit.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${FLINEAR_SOURCE_DATE} "${CMAKE_OBJCOPY}" --only-keep-debug "${program}" "${program}.debug"
+        COMMAND ${FLINEAR_SOURCE_DATE} "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=${program}.debug" "${program}"
+        VERBATIM)
+endfunction()
+
 # Installs a program into the binaries' folder. On ELF systems the compiler's
-# version notes (.comment) go, as a distribution's packaging strips them.
+# version notes (.comment) go, as a distribution's packaging strips them. A
+# Windows program's debug information is the install component "symbols",
+# which only an install that asks for it installs
+# (cmake --install <dir> --component symbols).
 function(flinear_install_program target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    if(MINGW)
+        flinear_separate_debug_info(${target})
+        install(FILES "$<TARGET_FILE:${target}>.debug" DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT symbols EXCLUDE_FROM_ALL)
+    endif()
     if(NOT WIN32 AND CMAKE_OBJCOPY)
         install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"

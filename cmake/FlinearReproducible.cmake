@@ -1,0 +1,89 @@
+# Builds that anyone can repeat: the same commit gives the same bytes,
+# whoever builds it, in whatever folder, at whatever time
+# (tools/check-reproducible proves it).
+#
+# - Paths: the compilers write the source tree as "." and the build tree as
+#   its place in the source tree (or "build" when it lies outside), in debug
+#   information and in __FILE__ alike.
+# - Dates: every tool that writes one takes SOURCE_DATE_EPOCH, which
+#   cmake/source-date-epoch sets from the last commit when the environment
+#   does not (FLINEAR_SOURCE_DATE wraps a command in it). The Windows
+#   linker writes no time stamp into the PE header.
+# - Permissions: installed folders are 0755 whatever the builder's umask.
+#
+# Sets FLINEAR_SOURCE_DATE (a command prefix) and FLINEAR_SOURCE_DATE_EPOCH
+# (the date at configure time).
+
+# The release date of NEWS.md, at midnight UTC: the date of a tree that is
+# not a git clone.
+function(flinear_epoch_of_date iso_date out_var)
+    if(NOT iso_date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+        message(FATAL_ERROR "not a date YYYY-MM-DD: ${iso_date}")
+    endif()
+    math(EXPR y "${CMAKE_MATCH_1}")
+    math(EXPR m "1${CMAKE_MATCH_2} - 100")
+    math(EXPR d "1${CMAKE_MATCH_3} - 100")
+    # Days from 1970-01-01 to the date in the proleptic Gregorian calendar,
+    # counted in a year that begins on 1 March (so that leap days fall last).
+    if(m LESS_EQUAL 2)
+        math(EXPR y "${y} - 1")
+        math(EXPR m "${m} + 9")
+    else()
+        math(EXPR m "${m} - 3")
+    endif()
+    math(EXPR era "${y} / 400")
+    math(EXPR year_of_era "${y} - ${era} * 400")
+    math(EXPR day_of_year "(153 * ${m} + 2) / 5 + ${d} - 1")
+    math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+    math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+    math(EXPR seconds "${days} * 86400")
+    set(${out_var} ${seconds} PARENT_SCOPE)
+endfunction()
+
+flinear_epoch_of_date("${FLINEAR_RELEASE_DATE}" flinear_release_epoch)
+set(FLINEAR_SOURCE_DATE "${CMAKE_CURRENT_LIST_DIR}/source-date-epoch"
+    "${PROJECT_SOURCE_DIR}" "${flinear_release_epoch}")
+execute_process(COMMAND ${FLINEAR_SOURCE_DATE}
+    OUTPUT_VARIABLE FLINEAR_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE flinear_status)
+if(NOT flinear_status EQUAL 0)
+    message(FATAL_ERROR "cmake/source-date-epoch failed (${flinear_status})")
+endif()
+
+# The source tree's path, and the build tree's, mapped away. The build
+# tree's map is given last, so that it wins where it lies inside the source
+# tree.
+file(RELATIVE_PATH flinear_build_in_source "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}")
+if(flinear_build_in_source MATCHES "^\\.\\./" OR IS_ABSOLUTE "${flinear_build_in_source}")
+    set(flinear_build_in_source build)
+elseif(flinear_build_in_source STREQUAL "")
+    set(flinear_build_in_source .)
+endif()
+add_compile_options(
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=${flinear_build_in_source}>")
+
+if(MINGW)
+    # The PE header's TimeDateStamp: 0 rather than the time of the link.
+    add_link_options(LINKER:--no-insert-timestamp)
+endif()
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Qt's resource compiler writes each file's time stamp into the program;
+# run under cmake/source-date-epoch, it writes the commit's instead.
+function(flinear_dated_autorcc target)
+    get_target_property(rcc Qt6::rcc LOCATION)
+    foreach(path IN ITEMS ${FLINEAR_SOURCE_DATE} "${rcc}")
+        if(path MATCHES "'")
+            message(FATAL_ERROR "a path with a quote cannot be run by the resource compiler's wrapper: ${path}")
+        endif()
+        string(APPEND command " '${path}'")
+    endforeach()
+    set(wrapper "${PROJECT_BINARY_DIR}/rcc-with-source-date")
+    file(WRITE "${wrapper}" "#!/bin/sh\nexec${command} \"$@\"\n")
+    file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_target_properties(${target} PROPERTIES AUTORCC_EXECUTABLE "${wrapper}")
+endfunction()
