@@ -18,11 +18,44 @@ else()
     set(flinear_sanitized OFF)
 endif()
 
+# A build option that takes one of the given values; `default` unless the
+# cache holds one already.
+function(flinear_choice name default description)
+    set(${name} ${default} CACHE STRING "${description}")
+    set_property(CACHE ${name} PROPERTY STRINGS ${ARGN})
+    if(NOT ${name} IN_LIST ARGN)
+        list(JOIN ARGN ", " choices)
+        message(FATAL_ERROR "${name} must be one of ${choices}, not '${${name}}'")
+    endif()
+endfunction()
+
+# x86 processors: SSE2 for the arithmetic, and the floating-point settings
+# in the x87 and SSE registers.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86|x86)$")
+    set(flinear_x86 ON)
+else()
+    set(flinear_x86 OFF)
+endif()
+
+# How a floating-point fault of the program's arithmetic is detected:
+# trapped by the processor, or read from the status flags after each
+# operation that may fault. x86 and s390x processors trap; most others
+# (ARM, RISC-V) cannot, and a program built for traps falls back to the
+# flags at start where the processor refuses them.
+if(flinear_x86 OR CMAKE_SYSTEM_PROCESSOR MATCHES "^s390x?$")
+    set(flinear_default_fault_detection traps)
+else()
+    set(flinear_default_fault_detection flags)
+endif()
+flinear_choice(FLINEAR_FAULT_DETECTION ${flinear_default_fault_detection}
+    "How floating-point faults are detected: traps (where the processor traps) or flags (status flags)"
+    traps flags)
+
 function(flinear_target_defaults target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wpedantic
         -ffp-contract=off -fno-fast-math)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+    if(flinear_x86)
         target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
     endif()
     flinear_hardening(${target})
@@ -47,7 +80,7 @@ function(flinear_hardening target)
     endif()
 endfunction()
 
-# Code in which a floating-point operation may trap. The fault conversion
+# Code in which a floating-point operation may fault. The fault conversion
 # throws from the signal handler, so the faulting instruction must be able to
 # unwind (-fnon-call-exceptions), an unused faulting operation must not be
 # deleted, and no operation may be moved into a branch where it would no

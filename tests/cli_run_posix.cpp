@@ -28,14 +28,24 @@ void redirect(int fd, int target) {
     close(fd);
 }
 
+// What starts flinear-cli: the program itself, or, where it is built for
+// another processor, the emulator that runs it (which this program, run in
+// the same emulator, starts as a program of this machine).
+constexpr const char* cli_command[] = {
+#ifdef FLINEAR_CLI_EMULATOR
+    FLINEAR_CLI_EMULATOR,
+#endif
+    FLINEAR_CLI_PATH};
+
 // In the child: runs flinear-cli with `args`, as a script would.
 [[noreturn]] void exec_cli(std::vector<std::string> args) {
-    std::vector<char*> argv{const_cast<char*>(FLINEAR_CLI_PATH)};
+    std::vector<char*> argv;
+    for (const char* part : cli_command) argv.push_back(const_cast<char*>(part));
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     setenv("LC_ALL", "C", 1);
     std::signal(SIGPIPE, SIG_DFL);
-    execv(FLINEAR_CLI_PATH, argv.data());
+    execv(argv.front(), argv.data());
     _exit(127);
 }
 
