@@ -28,14 +28,19 @@ void redirect(int fd, int target) {
     close(fd);
 }
 
+// flinear-cli's command line before its arguments: the program, behind
+// the emulator that runs it when it is built for another processor.
+constexpr const char* cli_command[] = {FLINEAR_CLI_COMMAND};
+
 // In the child: runs flinear-cli with `args`, as a script would.
 [[noreturn]] void exec_cli(std::vector<std::string> args) {
-    std::vector<char*> argv{const_cast<char*>(FLINEAR_CLI_PATH)};
+    std::vector<char*> argv;
+    for (const char* word : cli_command) argv.push_back(const_cast<char*>(word));
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     setenv("LC_ALL", "C", 1);
     std::signal(SIGPIPE, SIG_DFL);
-    execv(FLINEAR_CLI_PATH, argv.data());
+    execv(cli_command[0], argv.data());
     _exit(127);
 }
 
