@@ -73,7 +73,7 @@ void solve_line(std::string_view line, numtext::separators seps, LineOutput& out
         } else {
             out.line(std::get<std::string>(result));
         }
-    } catch (const Error& error) {  // the quotient's overflow, from the fault conversion
+    } catch (const Error& error) {  // the quotient's overflow, raised where it happens
         out.error_line(error.message());
     }
 }

@@ -8,7 +8,7 @@
 namespace flinear {
 
 int run_shell(int& argc, char** argv, const ShellOptions& options) {
-    // The fault conversion first: from here on every trap is an error.
+    // The fault conversion first: from here on every fault is an error.
     fpenv::install_fault_conversion();
     fpenv::load_settings();
     Tflinear::number_settings = load_locale_separators();

@@ -18,11 +18,36 @@ else()
     set(flinear_sanitized OFF)
 endif()
 
+# x86 processors: SSE2 for the arithmetic, and the floating-point settings
+# in the x87 and SSE registers.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86|x86)$")
+    set(flinear_x86 ON)
+else()
+    set(flinear_x86 OFF)
+endif()
+
+# How a floating-point fault of the program's arithmetic is detected:
+# trapped by the processor, or read from the status flags after each
+# operation that may fault. x86 and s390x processors trap; most others
+# (ARM, RISC-V) cannot, and a program built for traps falls back to the
+# flags at start where the processor refuses them.
+if(flinear_x86 OR CMAKE_SYSTEM_PROCESSOR MATCHES "^s390x?$")
+    set(flinear_default_fault_detection traps)
+else()
+    set(flinear_default_fault_detection flags)
+endif()
+set(FLINEAR_FAULT_DETECTION ${flinear_default_fault_detection} CACHE STRING
+    "How floating-point faults are detected: traps (where the processor traps) or flags (status flags)")
+set_property(CACHE FLINEAR_FAULT_DETECTION PROPERTY STRINGS traps flags)
+if(NOT FLINEAR_FAULT_DETECTION MATCHES "^(traps|flags)$")
+    message(FATAL_ERROR "FLINEAR_FAULT_DETECTION must be traps or flags, not '${FLINEAR_FAULT_DETECTION}'")
+endif()
+
 function(flinear_target_defaults target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wpedantic
         -ffp-contract=off -fno-fast-math)
-    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+    if(flinear_x86)
         target_compile_options(${target} PRIVATE -msse2 -mfpmath=sse)
     endif()
     flinear_hardening(${target})
@@ -47,7 +72,7 @@ function(flinear_hardening target)
     endif()
 endfunction()
 
-# Code in which a floating-point operation may trap. The fault conversion
+# Code in which a floating-point operation may fault. The fault conversion
 # throws from the signal handler, so the faulting instruction must be able to
 # unwind (-fnon-call-exceptions), an unused faulting operation must not be
 # deleted, and no operation may be moved into a branch where it would no

@@ -1,14 +1,19 @@
 #include "fpenv.h"
 
-#include "fpu_registers.h"
-
 namespace flinear::fpenv {
 
-void load_settings() noexcept { fpu::reinitialise_and_load(x87_control_word, sse_control_status); }
+namespace detail {
 
-std::uint16_t current_x87_control_word() noexcept { return fpu::x87_control_word(); }
+void clear_fault_flags() noexcept { std::feclearexcept(fault_flags); }
 
-std::uint32_t current_sse_control_status() noexcept { return fpu::sse_control_status(); }
+void raise_flagged_fault() {
+    const auto fault = fault_from_flags(std::fetestexcept(fault_flags));
+    if (!fault) return;
+    load_settings(detection_in_force);
+    throw Error(error_kind_for(*fault));
+}
+
+}  // namespace detail
 
 ErrorKind error_kind_for(Fault fault) noexcept {
     switch (fault) {
@@ -22,6 +27,13 @@ ErrorKind error_kind_for(Fault fault) noexcept {
     case Fault::StackCheck: break;
     }
     return ErrorKind::InvalidOperation;
+}
+
+std::optional<Fault> fault_from_flags(int flags) noexcept {
+    if (flags & FE_INVALID) return Fault::InvalidOperation;
+    if (flags & FE_DIVBYZERO) return Fault::DivisionByZero;
+    if (flags & FE_OVERFLOW) return Fault::Overflow;
+    return std::nullopt;
 }
 
 }  // namespace flinear::fpenv

@@ -1,30 +1,85 @@
-// The floating-point environment the program runs in, and the conversion
-// of floating-point faults into errors.
+// The floating-point environment the program runs in, and how a fault of
+// its own arithmetic becomes an error.
 //
-// Invalid operation, division by zero and overflow trap; underflow,
-// inexact results and denormal operands do not. Rounding is to nearest,
+// Invalid operation, division by zero and overflow are faults; underflow,
+// inexact results and denormal operands are not. Rounding is to nearest,
 // ties to even; subnormals are neither flushed nor treated as zero.
 //
-// The conversion is realised once per platform (fpenv_posix.cpp,
-// fpenv_win32.cpp); each reports what the system told it as a Fault, and
-// error_kind_for gives the error raised for it.
+// A fault is detected in one of two ways, with the same result:
+//  - Traps: the processor traps the faulting instruction, and the fault
+//    conversion (fpenv_posix.cpp, fpenv_win32.cpp) raises the error there.
+//  - Flags: where the processor cannot trap, every operation that may
+//    fault runs through `checked`, which tests the status flags right after
+//    it and raises the error before its result is used.
+// Either way the error of the fault's kind is raised at the faulting
+// operation, its result is never stored, nothing after it runs, and the
+// settings are loaded again (which clears every status flag) first.
+//
+// The settings are loaded by one source per kind of processor: the
+// registers of x86 (fpenv_x86.cpp), the C library's <cfenv> elsewhere
+// (fpenv_cfenv.cpp).
 #pragma once
 
 #include "errors.h"
 
-#include <cstdint>
+#include <cfenv>
+#include <optional>
 
 namespace flinear::fpenv {
 
-inline constexpr std::uint16_t x87_control_word = 0x1332;
-inline constexpr std::uint32_t sse_control_status = 0x1900;
+enum class FaultDetection : unsigned char { Traps, Flags };
 
-// Re-initialises the x87 unit (clearing its flags and pending exceptions)
-// and loads both control registers; clears the SSE status flags.
-void load_settings() noexcept;
+// What the build asks for (CMake's FLINEAR_FAULT_DETECTION).
+inline constexpr FaultDetection built_fault_detection =
+#if FLINEAR_FAULT_DETECTION_FLAGS
+    FaultDetection::Flags;
+#else
+    FaultDetection::Traps;
+#endif
 
-std::uint16_t current_x87_control_word() noexcept;
-std::uint32_t current_sse_control_status() noexcept;
+// The status flags of the faults.
+inline constexpr int fault_flags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Loads the settings, with every status flag clear and the faults detected
+// as `requested`: by traps only where the processor takes them, from the
+// flags otherwise. Returns the detection now in force.
+FaultDetection load_settings(FaultDetection requested = built_fault_detection) noexcept;
+
+namespace detail {
+// Until the first load_settings, the flags: they work in any settings.
+inline FaultDetection detection_in_force = FaultDetection::Flags;
+
+// Clears the status flags of the faults.
+void clear_fault_flags() noexcept;
+// When a fault's status flag is set: loads the settings again and raises
+// the fault's error.
+void raise_flagged_fault();
+
+// Makes the compiler keep the value in memory here: an operation on it runs
+// after what comes before, one that yields it before what comes after. The
+// status flags are no part of what the compiler sees.
+template <typename T>
+void settle(T& value) noexcept {
+    __asm__ volatile("" : "+m"(value) : : "memory");
+}
+}  // namespace detail
+
+// The detection that the last load_settings put in force.
+inline FaultDetection fault_detection() noexcept { return detail::detection_in_force; }
+
+// operation(operands...), the program's arithmetic that may fault: raises
+// the fault's error instead of returning a result. Where the processor
+// traps, this is the operation itself.
+template <typename Operation, typename... Operands>
+auto checked(Operation operation, Operands... operands) {
+    if (detail::detection_in_force == FaultDetection::Traps) return operation(operands...);
+    detail::clear_fault_flags();
+    (detail::settle(operands), ...);
+    auto result = operation(operands...);
+    detail::settle(result);
+    detail::raise_flagged_fault();
+    return result;
+}
 
 // The processor faults the conversion handles, as the system reports them.
 enum class Fault {
@@ -40,6 +95,10 @@ enum class Fault {
 
 ErrorKind error_kind_for(Fault fault) noexcept;
 
+// The fault that the status flags report: the first of invalid operation,
+// division by zero and overflow whose flag is set.
+std::optional<Fault> fault_from_flags(int flags) noexcept;
+
 // Makes a trapped fault raise an Error of the matching kind at the faulting
 // instruction, with the settings loaded again first. Code in which such a
 // fault can occur must be built to unwind from any instruction (see
@@ -47,7 +106,9 @@ ErrorKind error_kind_for(Fault fault) noexcept;
 // is not built that way, ends the program. Keep library calls such as
 // std::sqrt out of the code that may fault. Faults of kinds it does not
 // convert keep their default, fatal action. Calling it again re-installs
-// it, for hosts that install crash handlers of their own.
+// it, for hosts that install crash handlers of their own. Installed with
+// either detection: an integer division by zero traps where the processor
+// traps it.
 void install_fault_conversion();
 
 }  // namespace flinear::fpenv

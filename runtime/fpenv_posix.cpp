@@ -39,7 +39,7 @@ void on_floating_point_fault(int signal_number, siginfo_t* info, void*) {
     }
     // The kernel entered this handler with the default unit settings, and no
     // sigreturn follows a throw: load ours before the error travels on.
-    load_settings();
+    load_settings(fault_detection());
     throw Error(error_kind_for(*fault));
 }
 

@@ -13,6 +13,8 @@
 // fpenv_raise_fault, which throws.
 #include "fpenv_win32.h"
 
+#include "fpu_registers.h"
+
 #include <windows.h>
 
 namespace flinear::fpenv {
@@ -105,9 +107,10 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {
 
     // The settings, as load_settings leaves the unit: x87 re-initialised,
     // both control registers loaded, every status flag clear.
-    context.MxCsr = sse_control_status;
-    context.FltSave.MxCsr = sse_control_status;
-    context.FltSave.ControlWord = x87_control_word;
+    const fpu::Settings settings = fpu::settings_for(fault_detection());
+    context.MxCsr = settings.sse_control_status;
+    context.FltSave.MxCsr = settings.sse_control_status;
+    context.FltSave.ControlWord = settings.x87_control_word;
     context.FltSave.StatusWord = 0;
     context.FltSave.TagWord = x87_all_registers_empty;
 

@@ -7,6 +7,8 @@
 // nor deletes.
 #pragma once
 
+#include "fpenv.h"
+
 #include <cstdint>
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -14,6 +16,23 @@
 #endif
 
 namespace flinear::fpu {
+
+// What the two control registers hold.
+struct Settings {
+    std::uint16_t x87_control_word;
+    std::uint32_t sse_control_status;
+};
+
+// Rounding to nearest, ties to even, a 64-bit x87 significand, no flush to
+// zero; underflow, inexact results and denormal operands masked. With
+// traps, invalid operation, division by zero and overflow trap; with
+// flags, every condition is masked and only sets its status flag.
+inline constexpr Settings trapping_settings{0x1332, 0x1900};
+inline constexpr Settings flagging_settings{0x133F, 0x1F80};
+
+constexpr Settings settings_for(fpenv::FaultDetection detection) noexcept {
+    return detection == fpenv::FaultDetection::Traps ? trapping_settings : flagging_settings;
+}
 
 // Re-initialises the x87 unit (clearing its status flags, pending
 // exceptions and register stack), then loads both control registers. The

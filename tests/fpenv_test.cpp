@@ -1,6 +1,7 @@
 #include "runtime/errors.h"
 #include "runtime/fpenv.h"
-#include "trapping_test.h"
+#include "fault_detection_test.h"
+#include "fpu_state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,18 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace flinear {
 namespace {
 
-// Bit 6 of the x87 control word is reserved and may read back as set.
-constexpr int x87_reserved_bit = 0x40;
-
-using FaultConversion = TrappingTest;
+using fpenv::FaultDetection;
 
 // Opaque to the optimiser, so the operations happen at run time.
 template <typename T>
 T opaque(T value) {
     volatile T copy = value;
     return copy;
-}
-
-// The processor's integer division, which faults on a zero divisor (in C++
-// that division would be undefined, so it is written as the instruction).
-int integer_division(int dividend, int divisor) {
-    int quotient = 0;
-    __asm__ volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(dividend), "r"(divisor) : "edx", "cc");
-    return quotient;
 }
 
 template <typename Operation>
@@ -44,24 +35,49 @@ ErrorKind kind_raised_by(Operation operation) {
     return ErrorKind::Abort;
 }
 
-TEST_F(FaultConversion, LoadsTheControlRegisters) {
-    EXPECT_EQ(fpenv::current_x87_control_word() & ~x87_reserved_bit, 0x1332);
-    EXPECT_EQ(fpenv::current_sse_control_status(), 0x1900u);
+float checked_quotient(float dividend, float divisor) {
+    return fpenv::checked([](float n, float d) { return n / d; }, dividend, divisor);
 }
 
-TEST_F(FaultConversion, RaisesTheErrorOfEachTrappedFault) {
-    float stored = 7.0f;
-    EXPECT_EQ(kind_raised_by([&] { stored = opaque(1e30f) / opaque(1e-30f); }), ErrorKind::ArithmeticOverflow);
-    EXPECT_EQ(stored, 7.0f);  // the faulting quotient is never stored
-    EXPECT_EQ(kind_raised_by([&] { stored = opaque(1.0f) / opaque(0.0f); }), ErrorKind::DivisionByZero);
-    EXPECT_EQ(kind_raised_by([&] { stored = opaque(0.0f) / opaque(0.0f); }), ErrorKind::InvalidOperation);
-    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(1e300)); }), ErrorKind::ArithmeticOverflow);
-    const double infinity = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(opaque(infinity) - opaque(infinity)); }),
-              ErrorKind::InvalidOperation);
-    EXPECT_EQ(kind_raised_by([&] { stored = static_cast<float>(integer_division(7, opaque(0))); }),
-              ErrorKind::DivisionByZero);
-    EXPECT_EQ(stored, 7.0f);
+using FaultDetected = EachFaultDetectionTest;
+
+TEST_P(FaultDetected, LoadsTheSettings) {
+    if (GetParam().requested == FaultDetection::Flags) {
+        EXPECT_EQ(in_force(), FaultDetection::Flags);
+    }
+    EXPECT_EQ(fpenv::fault_detection(), in_force());
+    EXPECT_EQ(settings_mismatch(in_force()), "");
+}
+
+TEST_P(FaultDetected, RaisesTheErrorOfEachFault) {
+    const struct {
+        const char* name;
+        float (*operation)();
+        ErrorKind kind;
+    } cases[] = {
+        {"overflowing quotient", [] { return checked_quotient(opaque(1e30f), opaque(1e-30f)); }, ErrorKind::ArithmeticOverflow},
+        {"negative overflowing quotient", [] { return checked_quotient(opaque(-1e30f), opaque(1e-30f)); },
+         ErrorKind::ArithmeticOverflow},
+        {"division by zero", [] { return checked_quotient(opaque(1.0f), opaque(0.0f)); }, ErrorKind::DivisionByZero},
+        {"zero by zero", [] { return checked_quotient(opaque(0.0f), opaque(0.0f)); }, ErrorKind::InvalidOperation},
+        {"overflowing product", [] { return fpenv::checked([](float l, float r) { return l * r; }, opaque(3e38f), opaque(10.0f)); },
+         ErrorKind::ArithmeticOverflow},
+        {"overflowing narrowing", [] { return fpenv::checked([](double v) { return static_cast<float>(v); }, opaque(1e300)); },
+         ErrorKind::ArithmeticOverflow},
+        {"infinity minus infinity",
+         [] {
+             constexpr double infinity = std::numeric_limits<double>::infinity();
+             return fpenv::checked([](double l, double r) { return static_cast<float>(l - r); }, opaque(infinity),
+                                   opaque(infinity));
+         },
+         ErrorKind::InvalidOperation},
+    };
+    for (const auto& c : cases) {
+        float stored = 7.0f;
+        EXPECT_EQ(kind_raised_by([&] { stored = c.operation(); }), c.kind) << c.name;
+        EXPECT_EQ(stored, 7.0f) << c.name << ": the faulting result is never stored";
+        EXPECT_EQ(settings_mismatch(in_force()), "") << c.name;
+    }
 }
 
 // Counts its destruction, which the error leaving its frame brings about.
@@ -70,31 +86,29 @@ struct CountsDestruction {
     ~CountsDestruction() { ++count; }
 };
 
-[[gnu::noinline]] float quotient_with_cleanup(float dividend, float divisor, int& destroyed) {
+[[gnu::noinline]] float quotient_with_cleanup(float dividend, float divisor, int& destroyed, int& went_on) {
     const CountsDestruction guard{destroyed};
-    return opaque(dividend) / opaque(divisor);
+    const float quotient = checked_quotient(opaque(dividend), opaque(divisor));
+    ++went_on;
+    return quotient;
 }
 
-// A function without a frame of its own: at the fault, the stack is not
-// aligned as a call leaves it.
-[[gnu::noinline]] float bare_quotient(float dividend, float divisor) { return dividend / divisor; }
-
-TEST_F(FaultConversion, UnwindsTheFaultingFrame) {
+TEST_P(FaultDetected, EndsTheCalculationAtTheFault) {
     int destroyed = 0;
+    int went_on = 0;
     float stored = 7.0f;
-    EXPECT_EQ(kind_raised_by([&] { stored = quotient_with_cleanup(1e30f, 1e-30f, destroyed); }),
+    EXPECT_EQ(kind_raised_by([&] { stored = quotient_with_cleanup(1e30f, 1e-30f, destroyed, went_on); }),
               ErrorKind::ArithmeticOverflow);
     EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(kind_raised_by([&] { stored = bare_quotient(opaque(1.0f), opaque(0.0f)); }), ErrorKind::DivisionByZero);
-    EXPECT_EQ(kind_raised_by([&] { stored = bare_quotient(opaque(-1e30f), opaque(1e-30f)); }),
-              ErrorKind::ArithmeticOverflow);
+    EXPECT_EQ(went_on, 0) << "the calculation went on after the fault";
     EXPECT_EQ(stored, 7.0f);
-    EXPECT_EQ(bare_quotient(opaque(-4.0f), opaque(2.0f)), -2.0f);
+    EXPECT_EQ(quotient_with_cleanup(-4.0f, 2.0f, destroyed, went_on), -2.0f);
+    EXPECT_EQ(went_on, 1);
 }
 
-TEST_F(FaultConversion, CarriesTheMessageOfTheKind) {
+TEST_P(FaultDetected, CarriesTheMessageOfTheKind) {
     try {
-        opaque(opaque(3e38f) * opaque(10.0f));
+        checked_quotient(opaque(3e38f), opaque(0.1f));
         FAIL() << "no error raised";
     } catch (const Error& error) {
         EXPECT_EQ(error.message(), "Floating point overflow");
@@ -102,22 +116,112 @@ TEST_F(FaultConversion, CarriesTheMessageOfTheKind) {
     }
 }
 
-TEST_F(FaultConversion, LeavesACleanStateForTheNextOperation) {
+TEST_P(FaultDetected, LeavesACleanStateForTheNextOperation) {
     for (int round = 0; round < 200; ++round) {
-        EXPECT_EQ(kind_raised_by([] { opaque(opaque(1e30f) / opaque(1e-30f)); }), ErrorKind::ArithmeticOverflow);
-        EXPECT_EQ(fpenv::current_sse_control_status(), 0x1900u) << "round " << round;
-        EXPECT_EQ(fpenv::current_x87_control_word() & ~x87_reserved_bit, 0x1332);
-        EXPECT_EQ(opaque(-4.0f) / opaque(2.0f), -2.0f);
+        EXPECT_EQ(kind_raised_by([] { checked_quotient(opaque(1e30f), opaque(1e-30f)); }), ErrorKind::ArithmeticOverflow);
+        ASSERT_EQ(settings_mismatch(in_force()), "") << "round " << round;
+        EXPECT_EQ(fpenv::fault_detection(), in_force());
+        EXPECT_EQ(checked_quotient(opaque(-4.0f), opaque(2.0f)), -2.0f);
     }
 }
 
-TEST_F(FaultConversion, LetsUnderflowAndInexactResultsPass) {
-    EXPECT_EQ(opaque(1e-30f) / opaque(1e30f), 0.0f);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(opaque(-1e-30f) / opaque(1e30f)), 0x80000000u);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(opaque(1e-38f) / opaque(16.0f)), std::bit_cast<std::uint32_t>(1e-38f / 16.0f));
-    EXPECT_TRUE(std::fpclassify(opaque(1e-38f) / opaque(16.0f)) == FP_SUBNORMAL);  // not flushed
-    EXPECT_EQ(opaque(std::bit_cast<float>(1u)) * opaque(2.0f), std::bit_cast<float>(2u));  // subnormal operand
-    EXPECT_EQ(opaque(1.0f) / opaque(3.0f), 1.0f / 3.0f);
+TEST_P(FaultDetected, LetsUnderflowAndInexactResultsPass) {
+    const struct {
+        const char* name;
+        float dividend;
+        float divisor;
+        std::uint32_t quotient_bits;
+    } cases[] = {
+        {"underflow to zero", 1e-30f, 1e30f, 0x00000000u},
+        {"underflow to negative zero", -1e-30f, 1e30f, 0x80000000u},
+        {"subnormal quotient, not flushed", 1e-38f, 16.0f, 0x0006CE3Fu},
+        {"subnormal dividend", std::bit_cast<float>(2u), 2.0f, 0x00000001u},
+        {"inexact quotient", 1.0f, 3.0f, 0x3EAAAAABu},
+        {"largest float", 3.4028235e38f, 1.0f, 0x7F7FFFFFu},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(checked_quotient(opaque(c.dividend), opaque(c.divisor))), c.quotient_bits)
+            << c.name;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(opaque(c.dividend) / opaque(c.divisor)), c.quotient_bits) << c.name;
+    }
+}
+
+// An operation outside `checked`: where the processor traps, the fault
+// conversion raises the error at the faulting instruction itself; where
+// the flags are read, nothing traps, and the operation gives the IEEE 754
+// default result and sets its flag.
+TEST_P(FaultDetected, TrapsAnUncheckedOperationOnlyWhereTrapsAreInForce) {
+    if (in_force() == FaultDetection::Traps) {
+        float stored = 7.0f;
+        EXPECT_EQ(kind_raised_by([&] { stored = opaque(1e30f) / opaque(1e-30f); }), ErrorKind::ArithmeticOverflow);
+        EXPECT_EQ(kind_raised_by([&] { stored = opaque(1.0f) / opaque(0.0f); }), ErrorKind::DivisionByZero);
+        EXPECT_EQ(kind_raised_by([&] { stored = opaque(0.0f) / opaque(0.0f); }), ErrorKind::InvalidOperation);
+        EXPECT_EQ(stored, 7.0f);
+        EXPECT_EQ(settings_mismatch(in_force()), "");
+    } else {
+        EXPECT_EQ(opaque(1e30f) / opaque(1e-30f), std::numeric_limits<float>::infinity());
+        EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+        EXPECT_EQ(opaque(1.0f) / opaque(0.0f), std::numeric_limits<float>::infinity());
+        EXPECT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
+    }
+}
+
+// What the program starts with: the detection that the build asks for,
+// which is one that the processors it is built for take.
+TEST_F(FaultDetectionTest, StartsWithTheDetectionTheBuildAsksFor) {
+    EXPECT_EQ(fpenv::fault_detection(), fpenv::built_fault_detection);
+    EXPECT_EQ(settings_mismatch(fpenv::built_fault_detection), "");
+}
+
+// A flag that other code left set is not the operation's fault.
+TEST(FlagsDetection, ClearsTheFlagsBeforeTheOperation) {
+    fpenv::load_settings(FaultDetection::Flags);
+    std::feraiseexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+    EXPECT_EQ(checked_quotient(opaque(-4.0f), opaque(2.0f)), -2.0f);
+    std::feraiseexcept(FE_OVERFLOW);
+    EXPECT_EQ(kind_raised_by([] { checked_quotient(opaque(1.0f), opaque(0.0f)); }), ErrorKind::DivisionByZero);
+    EXPECT_EQ(settings_mismatch(FaultDetection::Flags), "");
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The processor's integer division, which faults on a zero divisor (in C++
+// that division would be undefined, so it is written as the instruction).
+int integer_division(int dividend, int divisor) {
+    int quotient = 0;
+    __asm__ volatile("cltd\n\tidivl %2" : "=a"(quotient) : "a"(dividend), "r"(divisor) : "edx", "cc");
+    return quotient;
+}
+
+// The integer division traps whatever the floating-point settings are.
+TEST_P(FaultDetected, ConvertsAnIntegerDivisionByZero) {
+    int stored = 7;
+    EXPECT_EQ(kind_raised_by([&] { stored = integer_division(7, opaque(0)); }), ErrorKind::DivisionByZero);
+    EXPECT_EQ(stored, 7);
+    EXPECT_EQ(settings_mismatch(in_force()), "");
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Detection, FaultDetected, ::testing::ValuesIn(both_detections), test_rows::row_name);
+
+struct FlagsRow {
+    const char* name;
+    int flags;
+    std::optional<fpenv::Fault> fault;
+};
+
+TEST(FaultFromFlags, TakesTheFirstFaultInTheOrderOfTheFlags) {
+    using fpenv::Fault;
+    const FlagsRow cases[] = {
+        {"invalid", FE_INVALID, Fault::InvalidOperation},
+        {"division by zero", FE_DIVBYZERO, Fault::DivisionByZero},
+        {"overflow", FE_OVERFLOW, Fault::Overflow},
+        {"overflow, inexact", FE_OVERFLOW | FE_INEXACT, Fault::Overflow},
+        {"all three", FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW, Fault::InvalidOperation},
+        {"division by zero and overflow", FE_DIVBYZERO | FE_OVERFLOW, Fault::DivisionByZero},
+        {"underflow, inexact", FE_UNDERFLOW | FE_INEXACT, std::nullopt},
+        {"none", 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fpenv::fault_from_flags(c.flags), c.fault) << c.name;
 }
 
 TEST(FaultErrorKind, MapsEachFaultToItsKind) {

@@ -1,7 +1,7 @@
 // The Windows fault conversion: how it reads the exceptions the system
 // reports, and that it leaves every other exception to the handlers after it.
 #include "runtime/fpenv_win32.h"
-#include "trapping_test.h"
+#include "fault_detection_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ constexpr std::uint32_t code(DWORD status) { return static_cast<std::uint32_t>(s
 
 // The SSE register at a fault: the settings (all but inexact, underflow and
 // denormal unmasked) with the given status flags set.
-constexpr std::uint32_t settings_with_flags(std::uint32_t flags) { return sse_control_status | flags; }
+constexpr std::uint32_t settings_with_flags(std::uint32_t flags) { return 0x1900u | flags; }
 
 TEST(FaultFromException, TakesEachFloatingPointAndIntegerDivisionCode) {
     const struct {
@@ -101,7 +101,15 @@ private:
     void* handle_;
 };
 
-using WindowsFaultConversion = TrappingTest;
+// The conversion of trapped faults, with the traps on whatever the build
+// asks for.
+class WindowsFaultConversion : public FaultDetectionTest {
+protected:
+    void SetUp() override {
+        install_fault_conversion();
+        load_settings(FaultDetection::Traps);
+    }
+};
 
 TEST_F(WindowsFaultConversion, PassesOtherExceptionsOnUntouched) {
     const LastHandler last;

@@ -2,7 +2,8 @@
 
 #include "runtime/errors.h"
 #include "runtime/fpenv.h"
-#include "trapping_test.h"
+#include "fault_detection_test.h"
+#include "fpu_state.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace {
 constexpr numtext::separators german{',', '.'};
 constexpr numtext::separators english{'.', ','};
 
-using Calculate = TrappingTest;
+// Every calculation with the faults trapped and read from the flags.
+using Calculate = EachFaultDetectionTest;
 
 struct Raised {
     ErrorKind kind;
@@ -32,7 +34,7 @@ std::optional<Raised> error_of(std::string_view a, std::string_view b, numtext::
     return std::nullopt;
 }
 
-TEST_F(Calculate, SolvesAndFormatsInTheLocale) {
+TEST_P(Calculate, SolvesAndFormatsInTheLocale) {
     const struct {
         const char* a;
         const char* b;
@@ -58,7 +60,7 @@ TEST_F(Calculate, SolvesAndFormatsInTheLocale) {
     EXPECT_EQ(calculate("0.5", "1.5", english), "-3.00");
 }
 
-TEST_F(Calculate, NegatesBeforeDividing) {
+TEST_P(Calculate, NegatesBeforeDividing) {
     float x = 1.0f;
     std::string msg;
     LOESEN(5.0f, 0.0f, x, msg);
@@ -74,7 +76,16 @@ TEST_F(Calculate, NegatesBeforeDividing) {
     EXPECT_EQ(x, 9.0f);  // left untouched
 }
 
-TEST_F(Calculate, RaisesTheConversionAndOverflowErrors) {
+TEST_P(Calculate, StoresNoQuotientThatOverflows) {
+    float x = 9.0f;
+    std::string msg;
+    EXPECT_THROW(LOESEN(1e-30f, 1e30f, x, msg), Error);
+    EXPECT_EQ(x, 9.0f);
+    EXPECT_TRUE(msg.empty());
+    EXPECT_EQ(settings_mismatch(in_force()), "");
+}
+
+TEST_P(Calculate, RaisesTheConversionAndOverflowErrors) {
     const struct {
         const char* a;
         const char* b;
@@ -98,11 +109,13 @@ TEST_F(Calculate, RaisesTheConversionAndOverflowErrors) {
     }
 }
 
-TEST_F(Calculate, WorksNormallyAfterAnOverflow) {
+TEST_P(Calculate, WorksNormallyAfterAnOverflow) {
     ASSERT_TRUE(error_of("1e-30", "1e30", german));
-    EXPECT_EQ(fpenv::current_sse_control_status(), 0x1900u);
+    EXPECT_EQ(settings_mismatch(in_force()), "");
     EXPECT_EQ(calculate("2", "-4", german), "2,00");
 }
+
+INSTANTIATE_TEST_SUITE_P(Detection, Calculate, ::testing::ValuesIn(both_detections), test_rows::row_name);
 
 }  // namespace
 }  // namespace flinear

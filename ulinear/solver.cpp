@@ -1,5 +1,7 @@
 #include "solver.h"
 
+#include "runtime/fpenv.h"
+
 #include <utility>
 
 namespace flinear {
@@ -27,8 +29,8 @@ void LOESEN(float a, float b, float& x, std::string& msg) {
         msg = zero_coefficient_text;
         return;
     }
-    // Traps on overflow: the quotient is never stored then.
-    x = (-b) / a;
+    // An overflow raises its error: the quotient is never stored then.
+    x = fpenv::checked([](float dividend, float divisor) { return dividend / divisor; }, -b, a);
 }
 
 std::variant<std::string, Error> calculate_or_error(std::string_view a_text, std::string_view b_text,

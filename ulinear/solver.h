@@ -4,9 +4,10 @@
 // and narrowed to float at once), and solves x = (-b) / a in single
 // precision. Its errors are the conversion error for a text that is not a
 // number, and the arithmetic overflow error for a value or a quotient
-// beyond the float range. The quotient's overflow is raised by the fault
-// conversion, so the floating-point settings must be loaded and the
-// conversion installed (as every entry point of the program does).
+// beyond the float range. The quotient's overflow is raised as the
+// floating-point settings detect it (runtime/fpenv.h), so they must be
+// loaded and the fault conversion installed (as every entry point of the
+// program does).
 #pragma once
 
 #include "runtime/errors.h"
