@@ -18,6 +18,17 @@ else()
     set(flinear_sanitized OFF)
 endif()
 
+# A build option that takes one of the given values; `default` unless the
+# cache holds one already.
+function(flinear_choice name default description)
+    set(${name} ${default} CACHE STRING "${description}")
+    set_property(CACHE ${name} PROPERTY STRINGS ${ARGN})
+    if(NOT ${name} IN_LIST ARGN)
+        list(JOIN ARGN ", " choices)
+        message(FATAL_ERROR "${name} must be one of ${choices}, not '${${name}}'")
+    endif()
+endfunction()
+
 # x86 processors: SSE2 for the arithmetic, and the floating-point settings
 # in the x87 and SSE registers.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86|x86)$")
@@ -36,12 +47,9 @@ if(flinear_x86 OR CMAKE_SYSTEM_PROCESSOR MATCHES "^s390x?$")
 else()
     set(flinear_default_fault_detection flags)
 endif()
-set(FLINEAR_FAULT_DETECTION ${flinear_default_fault_detection} CACHE STRING
-    "How floating-point faults are detected: traps (where the processor traps) or flags (status flags)")
-set_property(CACHE FLINEAR_FAULT_DETECTION PROPERTY STRINGS traps flags)
-if(NOT FLINEAR_FAULT_DETECTION MATCHES "^(traps|flags)$")
-    message(FATAL_ERROR "FLINEAR_FAULT_DETECTION must be traps or flags, not '${FLINEAR_FAULT_DETECTION}'")
-endif()
+flinear_choice(FLINEAR_FAULT_DETECTION ${flinear_default_fault_detection}
+    "How floating-point faults are detected: traps (where the processor traps) or flags (status flags)"
+    traps flags)
 
 function(flinear_target_defaults target)
     target_compile_options(${target} PRIVATE

@@ -2,16 +2,16 @@
 """Runs two builds of flinear-cli on the same generated input and requires
 byte-identical results: standard output, standard error and exit status.
 
-    cli_compare.py --other-system windows|posix [--lines N] [--seed S] REFERENCE -- COMMAND...
+    cli_compare.py [--lines N] [--seed S] [--windows] REFERENCE -- COMMAND...
 
-REFERENCE is the flinear-cli of this machine; COMMAND runs the other one,
-built for the other system (for the Windows build: the Wine wrapper, its
-prefix and flinear-cli.exe; for a Linux build for another processor: qemu
-and that flinear-cli). Each of solve, parse and format reads N generated
-lines under several separator settings. Separator options are given to each
-program as it takes them: a POSIX build takes one byte, the Windows build
-one character that Windows-1252 holds, which arrives as UTF-8 here (LC_ALL
-must be a UTF-8 locale for Wine to pass it on as such).
+REFERENCE is the flinear-cli of this machine; COMMAND runs the other one
+(for the Windows build: the Wine wrapper, its prefix and flinear-cli.exe;
+for a Linux build for another processor: qemu and flinear-cli). Each of
+solve, parse and format reads N generated lines under several separator
+settings. Separator options are given to each program as it takes them: the
+POSIX build takes one byte, the Windows build (--windows) one character
+that Windows-1252 holds, which arrives as UTF-8 here (LC_ALL must be a
+UTF-8 locale for Wine to pass it on as such).
 """
 import argparse
 import random
@@ -107,9 +107,9 @@ def first_difference(a, b):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--other-system", choices=("windows", "posix"), required=True)
     parser.add_argument("--lines", type=int, default=100_000)
     parser.add_argument("--seed", type=int, default=20260112)
+    parser.add_argument("--windows", action="store_true", help="the other program is a Windows program")
     parser.add_argument("reference")
     parser.add_argument("other", nargs="+")
     args = parser.parse_args()
@@ -133,7 +133,7 @@ def main():
             return base + [option_bytes(b"decimal", decimal, windows), option_bytes(b"thousands", thousands, windows)] + \
                 [o.encode("utf-8") for o in operands]
         expected = run(command_line(reference, False), stdin)
-        actual = run(command_line(other, args.other_system == "windows"), stdin)
+        actual = run(command_line(other, args.windows), stdin)
         label = f"{' '.join(operands)} with decimal {decimal!r}, thousands {thousands!r}"
         if expected[0] != actual[0]:
             print(f"{label}: exit status {expected[0]} != {actual[0]}")

@@ -21,12 +21,11 @@ enum class CliStreams {
 // Whether this system can give the program `streams`.
 bool cli_streams_available(CliStreams streams);
 
-// Runs flinear-cli (FLINEAR_CLI_PATH; on POSIX systems the command line
-// FLINEAR_CLI_COMMAND) with the UTF-8 arguments `args` and `input` on
-// standard input, and collects what it writes (of standard output, only
-// with CliStreams::Files). On POSIX systems it runs in the C locale, with
-// the default action for SIGPIPE; on Windows with the user's regional
-// settings.
+// Runs flinear-cli (FLINEAR_CLI_PATH) with the UTF-8 arguments `args` and
+// `input` on standard input, and collects what it writes (of standard
+// output, only with CliStreams::Files). On POSIX systems it runs in the C
+// locale, with the default action for SIGPIPE; on Windows with the user's
+// regional settings.
 CliRun run_cli(const std::vector<std::string>& args, const std::string& input = {},
                CliStreams streams = CliStreams::Files);
 

@@ -28,19 +28,24 @@ void redirect(int fd, int target) {
     close(fd);
 }
 
-// flinear-cli's command line before its arguments: the program, behind
-// the emulator that runs it when it is built for another processor.
-constexpr const char* cli_command[] = {FLINEAR_CLI_COMMAND};
+// What starts flinear-cli: the program itself, or, where it is built for
+// another processor, the emulator that runs it (which this program, run in
+// the same emulator, starts as a program of this machine).
+constexpr const char* cli_command[] = {
+#ifdef FLINEAR_CLI_EMULATOR
+    FLINEAR_CLI_EMULATOR,
+#endif
+    FLINEAR_CLI_PATH};
 
 // In the child: runs flinear-cli with `args`, as a script would.
 [[noreturn]] void exec_cli(std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (const char* word : cli_command) argv.push_back(const_cast<char*>(word));
+    for (const char* part : cli_command) argv.push_back(const_cast<char*>(part));
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     setenv("LC_ALL", "C", 1);
     std::signal(SIGPIPE, SIG_DFL);
-    execv(cli_command[0], argv.data());
+    execv(argv.front(), argv.data());
     _exit(127);
 }
 

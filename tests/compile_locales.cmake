@@ -1,5 +1,13 @@
-# Compiles the locales the tests read into OUTPUT, for use with LOCPATH.
+# Compiles the locales the tests read into OUTPUT, for use with LOCPATH, in
+# the BYTE_ORDER of the programs that read them (BIG_ENDIAN or
+# LITTLE_ENDIAN; this machine's if not given).
 find_program(LOCALEDEF localedef REQUIRED)
+set(byte_order_option)
+if(BYTE_ORDER STREQUAL "BIG_ENDIAN")
+    set(byte_order_option --big-endian)
+elseif(BYTE_ORDER STREQUAL "LITTLE_ENDIAN")
+    set(byte_order_option --little-endian)
+endif()
 set(locales
     "de_DE UTF-8 de_DE.UTF-8"
     "en_US UTF-8 en_US.UTF-8"
@@ -16,7 +24,7 @@ foreach(entry IN LISTS locales)
         continue()
     endif()
     # localedef exits with 1 for warnings about the locale sources.
-    execute_process(COMMAND ${LOCALEDEF} --no-archive -i ${source} -f ${charmap} ${OUTPUT}/${name}
+    execute_process(COMMAND ${LOCALEDEF} --no-archive ${byte_order_option} -i ${source} -f ${charmap} ${OUTPUT}/${name}
         RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
     if(NOT EXISTS ${OUTPUT}/${name}/LC_NUMERIC)
         message(FATAL_ERROR "localedef could not compile ${name} (exit ${result})")
