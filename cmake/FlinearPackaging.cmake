@@ -67,6 +67,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# A cross build makes the package of the processor it is built for, by
+# Debian's name for it (arm64 for aarch64-linux-gnu); dpkg-shlibdeps then
+# reads the dependencies off that architecture's installed libraries.
+if(CMAKE_CROSSCOMPILING)
+    execute_process(
+        COMMAND dpkg-architecture --host-type ${CMAKE_LIBRARY_ARCHITECTURE} --query DEB_HOST_ARCH
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_VARIABLE dpkg_architecture_error RESULT_VARIABLE dpkg_architecture_status)
+    if(NOT dpkg_architecture_status EQUAL 0)
+        message(FATAL_ERROR "No Debian architecture for ${CMAKE_LIBRARY_ARCHITECTURE} "
+            "(dpkg-architecture, package dpkg-dev: ${dpkg_architecture_status}): ${dpkg_architecture_error}")
+    endif()
+endif()
 if(FLINEAR_TOOLKIT STREQUAL "Qt")
     # Qt's Wayland platform: with it a Wayland desktop runs the window as a
     # native client; without it Qt falls back to X11 through Xwayland.

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Makes a gzipped manual page of a template.
 
-    make-page.py --date YYYY-MM-DD --version V [--cli PROGRAM] TEMPLATE OUTPUT.gz
+    make-page.py --date YYYY-MM-DD --version V [--cli PROGRAM] TEMPLATE OUTPUT.gz [-- EMULATOR...]
 
 Replaces @DATE@ and @VERSION@ in TEMPLATE. With --cli, PROGRAM's --help
 becomes the sections @NAME@, @SYNOPSIS@, @DESCRIPTION@ and @SECTIONS@, and
-PROGRAM's --version, which must end in V, becomes @VERSION@. The help text
-is read by its layout:
+PROGRAM's --version, which must end in V, becomes @VERSION@. A PROGRAM
+built for another processor runs in EMULATOR. The help text is read by its
+layout:
 
     Usage: PROGRAM ...             SYNOPSIS, one line each; more usage lines
            PROGRAM ...             are indented
@@ -128,8 +129,8 @@ def read_help(text, program):
     return page
 
 
-def run(program, option):
-    result = subprocess.run([program, option], capture_output=True, text=True, check=False)
+def run(program, option, emulator=()):
+    result = subprocess.run([*emulator, program, option], capture_output=True, text=True, check=False)
     if result.returncode != 0 or result.stderr:
         sys.exit(f"{program} {option} failed ({result.returncode}): {result.stderr}")
     return result.stdout
@@ -142,16 +143,17 @@ def main():
     parser.add_argument("--cli")
     parser.add_argument("template")
     parser.add_argument("output")
+    parser.add_argument("emulator", nargs="*")
     args = parser.parse_args()
 
     with open(args.template, encoding="utf-8") as file:
         text = file.read()
     values = {"DATE": args.date, "VERSION": escape(args.version)}
     if args.cli:
-        version_line = run(args.cli, "--version").rstrip("\n")
+        version_line = run(args.cli, "--version", args.emulator).rstrip("\n")
         if "\n" in version_line or not version_line.endswith(" " + args.version):
             sys.exit(f"{args.cli} --version says {version_line!r}, not version {args.version}")
-        page = read_help(run(args.cli, "--help"), args.cli)
+        page = read_help(run(args.cli, "--help", args.emulator), args.cli)
         name = version_line.rsplit(" ", 1)[0]
         summary = page.description[0].rstrip(".")
         summary = summary[:1].lower() + summary[1:]

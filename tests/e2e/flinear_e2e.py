@@ -2,13 +2,14 @@
 """The built flinear program in a real X server, driven by real key presses
 and clicks (xdotool), its results read through the clipboard (xclip).
 
-    flinear_e2e.py PROGRAM SCENARIO [--desktop DESKTOP]
-    flinear_e2e.py PROGRAM screenshot FILE [--desktop DESKTOP]
+    flinear_e2e.py PROGRAM SCENARIO [--desktop DESKTOP] [--emulator COMMAND...]
+    flinear_e2e.py PROGRAM screenshot FILE [--desktop DESKTOP] [--emulator COMMAND...]
 
 Each scenario starts its own Xvfb and its own flinear. There is no window
 manager, so the focus is given back explicitly after a dialog closes.
 DESKTOP names how the desktop scales programs (Xft.dpi or Qt's variables);
-by default it does not.
+by default it does not. A PROGRAM built for another processor runs in its
+emulator: COMMAND, the rest of the line, followed by PROGRAM.
 """
 
 import ctypes
@@ -247,15 +248,18 @@ class Program:
     # How long a window may take to appear.
     window_timeout = TIMEOUT
 
-    def __init__(self, display, path, error_output=subprocess.PIPE, env=None):
+    def __init__(self, display, path, error_output=subprocess.PIPE, env=None, emulator=()):
         """error_output takes the program's standard error: a pipe read once
         it has ended, or a file, for runs long enough to fill a pipe. env
-        adds to the display's environment; None removes a variable."""
+        adds to the display's environment; None removes a variable. The
+        program runs in the emulator command, if one is given."""
         self.display = display
         self.error_output = error_output
+        self.path = path
+        self.emulator = tuple(emulator)
         locales = os.environ.get("LOCPATH", "")
         self.process = subprocess.Popen(
-            [path], env=display.env(LC_ALL="de_DE.UTF-8", LOCPATH=locales, **(env or {})),
+            [*self.emulator, path], env=display.env(LC_ALL="de_DE.UTF-8", LOCPATH=locales, **(env or {})),
             stdout=subprocess.DEVNULL, stderr=error_output)
         self.window = self.find_window(WINDOW_TITLE)
         self.focus()
@@ -419,7 +423,10 @@ def enter_in_a_field_does_nothing(p):
     check(p.still_running(), "Escape ended the program")
 
 
-def reports_an_overflow_and_goes_on_after_ok(p):
+def reports_an_overflow_and_goes_on_after_ok(p, result_before="0"):
+    """From e_a, its text selected: 1e-30x + 1e30 = 0 overflows; after OK
+    the result shows what it showed before, and the next calculation
+    works."""
     p.type("1e-30")
     p.keys("Tab")
     p.type("1e30")
@@ -430,13 +437,24 @@ def reports_an_overflow_and_goes_on_after_ok(p):
     p.wait_until_gone("flinear")
     check(p.process.poll() is None, "OK ended the program")
     p.focus()
-    check(p.result_text() == "0", "the failed calculation changed e_ergebnis")
+    check(p.result_text() == result_before, "the failed calculation changed e_ergebnis")
     p.keys("shift+Tab", "shift+Tab", "shift+Tab")
     p.type("2")
     p.keys("Tab")
     p.type("-4")
     p.keys("Tab", "Tab", "space")
     check(p.result_text() == "2,00", "the next calculation after OK does not work")
+
+
+def a_whole_session(p):
+    """The program started, two calculations, the error dialog of an
+    overflow answered with OK, another calculation, and the window closed
+    with its button: exit status 0."""
+    types_tabs_and_calculates_with_enter(p)
+    p.keys("shift+Tab", "shift+Tab", "shift+Tab")  # from b_berechnen back to e_a
+    reports_an_overflow_and_goes_on_after_ok(p, result_before="-0,33")
+    p.click(CLOSE)
+    check(p.exit_code() == 0, "closing after the session does not exit with 0")
 
 
 def answer_dialog_and_expect_exit(keys, title="flinear"):
@@ -557,9 +575,9 @@ def scaled_as_a_whole(p):
     scaled = painted_picture(p, desktop.device)
     p.stop()
     # The same program, its scaling switched off: the window at factor 1.
-    unscaled_program = Program(p.display, p.process.args[0],
+    unscaled_program = Program(p.display, p.path,
                                env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_SCALE_FACTOR": None,
-                                    "QT_SCREEN_SCALE_FACTORS": None})
+                                    "QT_SCREEN_SCALE_FACTORS": None}, emulator=p.emulator)
     try:
         if desktop.scale == 1:
             # The caret in e_a blinks: pictures of the two are alike only
@@ -606,6 +624,7 @@ SCENARIOS = {
     "alt-c": ends_with(alt_c_from_a_field),
     "c-on-button": ends_with(c_on_the_calculate_button),
     "enter-on-close": ends_with(lambda p: p.keys("shift+Tab", "Return")),
+    "session": a_whole_session,
 }
 
 
@@ -622,6 +641,14 @@ def screenshot(display, program, path):
 
 def main(argv):
     argv = list(argv)
+    emulator = ()
+    if "--emulator" in argv:
+        at = argv.index("--emulator")
+        emulator = tuple(argv[at + 1:])
+        del argv[at:]
+        if not emulator:
+            print(__doc__ + "\n--emulator needs a command", file=sys.stderr)
+            return 2
     desktop = None
     if "--desktop" in argv[:-1]:
         at = argv.index("--desktop")
@@ -642,7 +669,7 @@ def main(argv):
         else:
             SCENARIOS[name](program)
 
-    return report_run("e2e", name, lambda: Program(display, path), act, display.close)
+    return report_run("e2e", name, lambda: Program(display, path, emulator=emulator), act, display.close)
 
 
 def report_run(suite, name, start, act, close):

@@ -6,11 +6,15 @@
     check-deb.py lintian DIR
         lintian reports no error and no warning about the package in DIR,
         and none of its informational tags of missing hardening.
-    check-deb.py contents --version V --license LICENSE --news NEWS.md --gui 0|1 DIR
-        The package in DIR is version V throughout, its copyright file is
-        LICENSE in Debian's machine-readable format, its changelog has the
-        releases of NEWS.md, and its manual pages are there (with --gui 1,
-        also the window program's, and its AppStream metainfo).
+    check-deb.py contents --version V --architecture A --license LICENSE --news NEWS.md --gui 0|1
+                          DIR [-- EMULATOR...]
+        The package in DIR is version V throughout, for the Debian
+        architecture A and its programs built for A's processor, it depends
+        on the libraries they link, its copyright file is LICENSE in
+        Debian's machine-readable format, its changelog has the releases of
+        NEWS.md, and its manual pages are there (with --gui 1, also the
+        window program's, and its AppStream metainfo). Its programs run in
+        EMULATOR when they are built for another processor.
 """
 import argparse
 import datetime
@@ -170,16 +174,45 @@ def check_changelog(path, news_path, version):
                 fail(f"changelog {release}: lacks the item \"{item}\"")
 
 
+# The ELF machine (e_machine) of the processor of each Debian architecture.
+ELF_MACHINES = {
+    "amd64": 62,
+    "arm64": 183,
+    "armhf": 40,
+    "i386": 3,
+    "ppc64el": 21,
+    "riscv64": 243,
+    "s390x": 22,
+}
+
+
+def elf_machine(path):
+    """The e_machine field of an ELF file, or None for another file."""
+    with open(path, "rb") as file:
+        header = file.read(20)
+    if len(header) < 20 or header[:4] != b"\x7fELF" or header[5] not in (1, 2):
+        return None
+    return int.from_bytes(header[18:20], "little" if header[5] == 1 else "big")
+
+
 def contents(args):
     package = the_package(args.directory)
     dpkg_deb = tool("dpkg-deb", "dpkg")
     # The windowed program recommends Qt's Wayland platform, so that a
     # Wayland desktop runs it as a native client.
     recommends = "qt6-wayland" if args.gui == "1" else ""
-    for field, expected in (("Package", "flinear"), ("Version", args.version), ("Recommends", recommends)):
+    for field, expected in (("Package", "flinear"), ("Version", args.version), ("Recommends", recommends),
+                            ("Architecture", args.architecture)):
         value = run([dpkg_deb, "-f", package, field]).strip()
         if value != expected:
             fail(f"control: {field} is {value!r}, not {expected!r}")
+    # The font by hand; the C and C++ libraries, and Qt's for the window,
+    # as dpkg-shlibdeps finds them linked.
+    depends = {re.match(r"[^\s(]+", d.strip()).group(0)
+               for d in run([dpkg_deb, "-f", package, "Depends"]).split(",") if d.strip()}
+    needed = {"fonts-liberation", "libc6", "libstdc++6"} | ({"libqt6widgets6", "libqt6core6"} if args.gui == "1" else set())
+    for name in sorted(needed - depends):
+        fail(f"control: Depends lacks {name}: {sorted(depends)}")
 
     root = os.path.join(args.directory, "root")
     shutil.rmtree(root, ignore_errors=True)
@@ -196,7 +229,15 @@ def contents(args):
     if missing:
         return
 
-    cli_version = run([os.path.join(root, "usr/bin/flinear-cli"), "--version"])
+    machine = ELF_MACHINES.get(args.architecture)
+    if machine is None:
+        fail(f"no ELF machine known for the architecture {args.architecture}")
+    for program in sorted(os.listdir(os.path.join(root, "usr/bin"))):
+        found = elf_machine(os.path.join(root, "usr/bin", program))
+        if machine is not None and found != machine:
+            fail(f"usr/bin/{program} is built for ELF machine {found}, not {args.architecture}'s {machine}")
+
+    cli_version = run(args.emulator + [os.path.join(root, "usr/bin/flinear-cli"), "--version"])
     if cli_version != f"flinear-cli {args.version}\n":
         fail(f"flinear-cli --version in the package says {cli_version!r}")
     if args.gui == "1":
@@ -217,10 +258,12 @@ def main():
     elif len(sys.argv) > 1 and sys.argv[1] == "contents":
         parser = argparse.ArgumentParser(prog="check-deb.py contents")
         parser.add_argument("--version", required=True)
+        parser.add_argument("--architecture", required=True)
         parser.add_argument("--license", required=True)
         parser.add_argument("--news", required=True)
         parser.add_argument("--gui", choices=("0", "1"), required=True)
         parser.add_argument("directory")
+        parser.add_argument("emulator", nargs="*")
         contents(parser.parse_args(sys.argv[2:]))
     else:
         sys.exit(__doc__)
