@@ -148,9 +148,12 @@ class WineProgram(e2e.Program):
                               input=None if input_text is None else input_text.encode())
 
     def probe(self, *command):
-        """window_probe's output, or None when it failed."""
+        """window_probe's output; a failure names the status and what the
+        probe and Wine said."""
         done = self.run_probe(*command)
-        return done.stdout.decode("utf-8") if done.returncode == 0 else None
+        check(done.returncode == 0, f"window_probe {' '.join(command)} ended with status {done.returncode}, saying "
+              f"{done.stderr.decode('utf-8', 'replace')!r}")
+        return done.stdout.decode("utf-8")
 
     # The clipboard of the Wine session, which the program's copy reaches
     # at once (see window_probe.cpp). While the program has it open, for a
@@ -228,13 +231,11 @@ def controls_are_placed_by_the_layout_rules(p):
     Windows (30; 296 x 22 and 78 x 22), and exactly what the rules make of
     the font at hand."""
     output = p.probe("layout")
-    check(output is not None, "the window's controls cannot be read")
     controls = [(text, [int(n) for n in bounds.split()])
                 for text, bounds in (line.split("\t") for line in output.splitlines())]
 
     def extent(text):
         measured = p.probe("extent", "-19", text)
-        check(measured is not None, f"{text!r} cannot be measured")
         return [int(n) for n in measured.split()]
     stored = [
         ("Lösung einer linearen Gleichung der Form 0 = ax + b", [33, 13, 368, 51], "stored"),
@@ -246,7 +247,7 @@ def controls_are_placed_by_the_layout_rules(p):
         ("Berechnen", [248, 123, 152, 32], "stored"),
         ("&Close", [248, 248, 153, 34], "stored"),
     ]
-    check(len(controls) == len(stored), f"{len(controls)} controls, not {len(stored)}")
+    check(len(controls) == len(stored), f"{len(controls)} controls, not {len(stored)}: {controls}")
     fj = extent("Fj")[1]
     for (text, bounds), (want_text, want, rule) in zip(controls, stored):
         check(text == want_text and bounds[:2] == want[:2], f"{text!r} at {bounds[:2]}, not {want_text!r} at {want[:2]}")
@@ -312,7 +313,6 @@ ACCESSIBLE_NAMES = [
 
 def controls_are_named_for_screen_readers(p):
     output = p.probe("names")
-    check(output is not None, "the probe could not read the names")
     found = [tuple(line.split("\t")) for line in output.splitlines()]
     check(found == ACCESSIBLE_NAMES, f"the controls are named {found}")
 

@@ -179,9 +179,14 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"extent" && argc == 4) return extent(_wtoi(argv[2]), argv[3]);
     if (command == L"clipboard" && argc == 2) return clipboard_text();
     if (command == L"set-clipboard" && argc == 2) return set_clipboard_text(flinear::to_utf16(standard_input()));
+    if (argc != 2 || (command != L"layout" && command != L"names")) {
+        std::fprintf(stderr, "window_probe: unknown command\n");
+        return 2;
+    }
     HWND foreground = GetForegroundWindow();
-    if (!foreground || argc != 2) return 2;
-    if (command == L"layout") return layout(foreground);
-    if (command == L"names") return names(foreground);
-    return 2;
+    if (!foreground) {
+        std::fprintf(stderr, "window_probe: no foreground window\n");
+        return 2;
+    }
+    return command == L"layout" ? layout(foreground) : names(foreground);
 }
