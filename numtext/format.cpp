@@ -88,24 +88,17 @@ void append_decimals(digit_string& d, double fraction, int budget, double half_u
     }
 }
 
-// How the scaling of a value below the level threshold ends.
-enum class scaling_end {
-    at_threshold,  // as defined: once the value reaches the scaling threshold
-    // Also once the budget is spent: from then on no digit is written and
-    // the text shows only zeros, whatever the exponent.
-    at_threshold_or_spent_budget,
-};
-
 // The expansion after the integer levels (x.level_count and x.exponent
 // set, `budget` what they left of the 10 digits): the fraction of v, a
 // value below the level threshold scaled up to its first digit, rounded
-// by adding half a unit of the last kept place, and its digits.
-template <scaling_end End>
+// by adding half a unit of the last kept place, and its digits. The
+// scaling stops once the budget is spent as well: from then on no digit
+// is written and the text shows only zeros, whatever the exponent.
 void expand_fraction(double v, int decimals, int budget, expansion& x) {
     if (v > level_threshold) v = fraction_part(v);
     if (budget > decimals) budget = decimals;
     if (x.level_count == 0 && v != 0.0) {
-        while (v < scaling_threshold && (End == scaling_end::at_threshold || budget >= 0)) {
+        while (v < scaling_threshold && budget >= 0) {
             v = v * 10.0;
             --x.exponent;
             --budget;
@@ -115,9 +108,10 @@ void expand_fraction(double v, int decimals, int budget, expansion& x) {
     if (budget >= 0) append_decimals(x.d, v, budget, half_units[static_cast<std::size_t>(budget)]);
 }
 
-// The defining procedure: integer levels v, v/10, v/100, ... by a chain
-// of divisions while above the level threshold, each digit taken from a
-// level less ten times the whole part of the level above it.
+// The integer levels v, v/10, v/100, ... by a chain of divisions while
+// above the level threshold, each digit taken from a level less ten times
+// the whole part of the level above it: the road for values where the
+// direct one below cannot decide.
 void expand_by_levels(double v, int decimals, expansion& x) {
     x = expansion{};
     digit_string& d = x.d;
@@ -145,7 +139,7 @@ void expand_by_levels(double v, int decimals, expansion& x) {
         }
     }
     x.level_count = level_count;
-    expand_fraction<scaling_end::at_threshold>(v, decimals, budget, x);
+    expand_fraction(v, decimals, budget, x);
 }
 
 // 10^-k for the levels' fast path, each within two roundings of the
@@ -277,7 +271,7 @@ void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
     if (v > level_threshold && !expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
-    expand_fraction<scaling_end::at_threshold_or_spent_budget>(v, decimals, budget, x);
+    expand_fraction(v, decimals, budget, x);
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {
@@ -435,9 +429,9 @@ std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separ
     return length;
 }
 
-// The text of a value by the given expansion, and by the layout written at
-// once where the separators allow it.
-template <void (*Expand)(double, int, expansion&), bool DirectLayout>
+// The text of a value by the given expansion, laid out at once where the
+// separators allow it.
+template <void (*Expand)(double, int, expansion&)>
 std::size_t format_by(float value, int digits, separators seps, char* out) {
     const int decimals = decimal_count(digits);
     const auto float_bits = std::bit_cast<std::uint32_t>(value);
@@ -446,7 +440,7 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
     const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
     expansion x;
     Expand(v, decimals, x);
-    if (DirectLayout && unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
+    if (unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
         return lay_out_plain(x, negative, decimals, seps, out);
     return lay_out(x, negative, decimals, seps, out);
 }
@@ -454,7 +448,7 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
 }  // namespace
 
 std::size_t format_number(float value, int digits, separators seps, char* out) noexcept {
-    return format_by<expand, true>(value, digits, seps, out);
+    return format_by<expand>(value, digits, seps, out);
 }
 
 std::string format_number(float value, int digits, separators seps) {
@@ -462,8 +456,8 @@ std::string format_number(float value, int digits, separators seps) {
     return std::string(buffer, format_number(value, digits, seps, buffer));
 }
 
-std::size_t detail::format_number_by_definition(float value, int digits, separators seps, char* out) noexcept {
-    return format_by<expand_by_levels, false>(value, digits, seps, out);
+std::size_t detail::format_number_by_levels(float value, int digits, separators seps, char* out) noexcept {
+    return format_by<expand_by_levels>(value, digits, seps, out);
 }
 
 }  // namespace numtext

@@ -1,4 +1,3 @@
-#include "defining.h"
 #include "numtext.h"
 #include "powers.h"
 
@@ -87,8 +86,8 @@ bool outside_syntax_and_trim(unsigned char c) {
 }
 
 // What reading the syntax [+-] digits [point digits] [(e|E) [+-] digits]
-// found: the one reader of the syntax, for the fast and the defining
-// computation alike. The digits are also summed in an integer, which
+// found: the one reader of the syntax, for both ways of preparing the
+// text. The digits are also summed in an integer, which
 // wraps only past 19 digits other than leading zeros.
 struct scanned_number {
     bool complete = false;  // false: rejected at once (no digit, or a bare exponent letter)
@@ -230,43 +229,6 @@ parse_result compute_value(const scanned_number& number) {
     return apply_power(value, folded.n, folded.dividing);
 }
 
-// 10^n as 1.0 multiplied by 10.0 n times, each product rounded; false
-// when a product would pass the largest double (the 309th does), which
-// is then not carried out.
-bool power_by_products(long long n, double& power) {
-    power = 1.0;
-    for (long long k = 0; k < n; ++k) {
-        if (power > 0x1.fffffffffffffp1023 / 10.0) return false;
-        power = power * 10.0;
-    }
-    return true;
-}
-
-// The defining procedure: value * 10 + d digit by digit, and each power
-// multiplied out where it is used.
-parse_result compute_value_by_definition(const scanned_number& number) {
-    double value = accumulate_digits(number.mantissa_begin, number.mantissa_end);
-    const folded_exponent folded = fold(number);
-    long long n = folded.n;
-    const bool dividing = folded.dividing;
-    if (number.mantissa_negative) value = value * -1.0;
-    auto step = [&](long long k) {
-        double power = 0.0;
-        if (!power_by_products(k, power)) return false;
-        if (dividing) {
-            value = value / power;
-            return true;
-        }
-        return multiply_in_range(value, power, value);
-    };
-    if (n > first_step_power) {
-        if (!step(first_step_power)) return overflow_result;
-        n -= first_step_power;
-    }
-    if (!step(n)) return overflow_result;
-    return {value, errc::ok};
-}
-
 // A text with separators of any bytes: the rules on the raw text, then a
 // copy with the first decimal separator replaced by ".", which the syntax
 // reads. Every rejection here is the same conversion error, so their order
@@ -345,18 +307,6 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
     }
 
     const parse_result result = compute_value(number);
-    if (result.ec == errc::ok && number.stop != end) return invalid;
-    return result;
-}
-
-parse_result detail::parse_coefficient_by_definition(std::string_view text, separators seps) noexcept {
-    constexpr parse_result invalid{0.0, errc::invalid};
-    prepared_text prepared;
-    if (!prepare(text, seps, prepared)) return invalid;
-    const unsigned char* const end = prepared.bytes + prepared.length;
-    const scanned_number number = scan(prepared.bytes, end, '.');
-    if (!number.complete) return invalid;
-    const parse_result result = compute_value_by_definition(number);
     if (result.ec == errc::ok && number.stop != end) return invalid;
     return result;
 }
