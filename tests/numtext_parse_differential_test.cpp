@@ -3,10 +3,11 @@
 // texts: exponents from -700 to 700 with mantissas of every length up to
 // the 255-byte limit, around them blanks, stray bytes, the thousands
 // separator and a second point, under separator pairs that take each of
-// numtext's ways through a text. Separators that the syntax and the
-// trimming never read are checked while the text is read; any other pair
-// (a digit, a sign, the exponent letter, a tab, a blank, the byte 0, or
-// two equal separators) has the text prepared first.
+// numtext's ways through a text: separators that the syntax and the
+// trimming never read; a tab, a blank, the byte 0 or the exponent letter,
+// which the reading or the trimming must step around; a sign or a digit as
+// the decimal separator, which has the text copied first; and two equal
+// separators.
 #include "numtext/numtext.h"
 #include "numtext/yardstick/yardstick.h"
 #include "table_rows.h"
@@ -139,14 +140,15 @@ TEST_P(ParseAgainstYardstick, AgreesOverEveryKindOfText) {
 INSTANTIATE_TEST_SUITE_P(
     Notations, ParseAgainstYardstick,
     testing::Values(
-        // Read as they stand, the rules checked on the way.
+        // Separators the syntax and the trimming never read.
         Notation{"English", {'.', ','}, 1}, Notation{"German", {',', '.'}, 3},
         Notation{"apostrophe_thousands", {'.', '\''}, 7}, Notation{"high_bytes", {'\xB7', '\xA0'}, 7},
-        // Prepared first.
+        // Separators the syntax or the trimming knows.
         Notation{"tab_point_thousands_0", {'\t', '\0'}, 5}, Notation{"blank_thousands", {',', ' '}, 5},
         Notation{"blank_point", {' ', '.'}, 7}, Notation{"point_0", {'\0', ','}, 7},
         Notation{"E_point_plus_thousands", {'E', '+'}, 5}, Notation{"e_point_minus_thousands", {'e', '-'}, 7},
         Notation{"digit_point", {'5', ','}, 7}, Notation{"digit_thousands", {'.', '0'}, 7},
+        Notation{"minus_point", {'-', ','}, 7}, Notation{"plus_point_blank_thousands", {'+', ' '}, 7},
         Notation{"equal_commas", {',', ','}, 5}, Notation{"equal_points", {'.', '.'}, 7},
         Notation{"equal_blanks", {' ', ' '}, 7}),
     row_name);

@@ -203,10 +203,25 @@ int main(int argc, char** argv) {
     tally total;
     std::atomic<std::uint64_t> next{0};
     std::vector<std::thread> workers;
+    // A line on standard error after every 64th of the patterns of a long
+    // run, so that it shows how far it got and how fast it goes.
+    const std::uint64_t report_every = patterns >= (std::uint64_t{1} << 28) ? patterns / 64 : patterns + 1;
+    std::atomic<std::uint64_t> done{0};
     for (unsigned t = 0; t < s.threads; ++t) {
         workers.emplace_back([&] {
-            for (std::uint64_t begin; (begin = next.fetch_add(slice)) < patterns;)
-                check_slice(s, begin, std::min(begin + slice, patterns), total);
+            for (std::uint64_t begin; (begin = next.fetch_add(slice)) < patterns;) {
+                const std::uint64_t end = std::min(begin + slice, patterns);
+                check_slice(s, begin, end, total);
+                const std::uint64_t before = done.fetch_add(end - begin);
+                if ((before + end - begin) / report_every != before / report_every) {
+                    const double elapsed =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                    const double processor = static_cast<double>(std::clock() - processor_started) / CLOCKS_PER_SEC;
+                    std::fprintf(stderr, "%llu of %llu bit patterns, %.0f s (processor %.0f s)\n",
+                                 static_cast<unsigned long long>(before + end - begin),
+                                 static_cast<unsigned long long>(patterns), elapsed, processor);
+                }
+            }
         });
     }
     for (auto& worker : workers) worker.join();
