@@ -85,13 +85,16 @@ bool outside_syntax_and_trim(unsigned char c) {
 }
 
 // Long runs of digits and blanks are read eight bytes at a time, as one
-// 64-bit word with the first byte in its lowest eight bits. The word is
-// put together byte by byte, so that this holds on a processor of either
-// byte order; compilers make one load of it (and a byte swap on a
-// big-endian one).
+// 64-bit word with the first byte in its lowest eight bits, on a processor
+// of either byte order.
 std::uint64_t eight_bytes(const unsigned char* p) {
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t reversed = 0;
+        for (int i = 0; i < 8; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+        word = reversed;
+    }
     return word;
 }
 
@@ -121,25 +124,55 @@ std::uint32_t value_of_eight_digits(std::uint64_t word) {
 // each sets it exactly in those above 32, with no carry between them.
 bool eight_trimmable(std::uint64_t word) { return ((word | (word + each_byte(95))) & each_byte(0x80)) == 0; }
 
-// Trims bytes 0..32 from the front of [begin, front_stop) and from the end
-// of [back_stop, end).
-[[gnu::always_inline]] inline void trim(const unsigned char*& begin, const unsigned char* front_stop,
-                                       const unsigned char* back_stop, const unsigned char*& end) {
-    while (begin != front_stop && trimmable(*begin)) {
-        if (front_stop - begin >= 8 && eight_trimmable(eight_bytes(begin))) {
+// Whether one of the eight bytes is c: a byte that is 0 after the
+// exclusive or borrows into its top bit, and while none is, nothing
+// borrows.
+bool holds_byte(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ each_byte(c);
+    return ((x - each_byte(1)) & ~x & each_byte(0x80)) != 0;
+}
+
+// Trimming, out of the way of the common text that starts and ends with
+// neither a blank nor a control byte: [begin, end) without the bytes 0..32
+// at its front, or at its end, but never the first occurrence of `kept`,
+// the decimal separator: trimming stops at it.
+bool removable_word(std::uint64_t word, unsigned char kept) {
+    return eight_trimmable(word) && !holds_byte(word, kept);
+}
+
+[[gnu::noinline]] const unsigned char* trimmed_front(const unsigned char* begin, const unsigned char* end,
+                                                     unsigned char kept) {
+    while (begin != end && trimmable(*begin) && *begin != kept) {
+        if (end - begin >= 8 && removable_word(eight_bytes(begin), kept)) {
             begin += 8;
         } else {
             ++begin;
         }
     }
-    if (back_stop < begin) back_stop = begin;
-    while (end != back_stop && trimmable(end[-1])) {
-        if (end - back_stop >= 8 && eight_trimmable(eight_bytes(end - 8))) {
+    return begin;
+}
+
+[[gnu::noinline]] const unsigned char* trimmed_back(const unsigned char* begin, const unsigned char* end,
+                                                    unsigned char kept) {
+    while (end != begin && trimmable(end[-1])) {
+        if (end[-1] == kept) {
+            // Kept if it is the first: no other one before it.
+            const unsigned char* p = begin;
+            while (*p != kept) ++p;
+            if (p == end - 1) break;
+        }
+        if (end - begin >= 8 && removable_word(eight_bytes(end - 8), kept)) {
             end -= 8;
         } else {
             --end;
         }
     }
+    return end;
+}
+
+[[gnu::always_inline]] inline void trim(const unsigned char*& begin, const unsigned char*& end, unsigned char kept) {
+    if (begin != end && trimmable(*begin) && *begin != kept) begin = trimmed_front(begin, end, kept);
+    if (end != begin && trimmable(end[-1])) end = trimmed_back(begin, end, kept);
 }
 
 // The first occurrence of c in [p, end), or end.
@@ -162,7 +195,8 @@ struct scanned_number {
     bool mantissa_negative = false;
     const unsigned char* mantissa_begin = nullptr;  // digits, with the point among them
     const unsigned char* mantissa_end = nullptr;
-    const unsigned char* point = nullptr;  // where the point stands, or null
+    const unsigned char* point = nullptr;           // where the point stands, or null
+    const unsigned char* exponent_letter = nullptr;  // where the exponent letter stands, or null
     std::size_t digit_count = 0;
     std::size_t fraction_digits = 0;
     std::uint64_t whole = 0;
@@ -183,8 +217,8 @@ struct scanned_number {
     number.mantissa_negative = mantissa_negative;
     const unsigned char* const mantissa_begin = p;
     // Taken modulo 2^64 either way, the sum of eight digits at a time is
-    // the sum digit by digit.
-    // A text as short as most are takes the loop alone.
+    // the sum digit by digit; a text as short as most are takes the loop
+    // alone.
     auto read_digits = [&] {
         if (end - p >= 16) {
             for (std::uint64_t word; end - p >= 8 && eight_digits(word = eight_bytes(p)); p += 8)
@@ -195,14 +229,16 @@ struct scanned_number {
     read_digits();
     std::size_t digit_count = static_cast<std::size_t>(p - mantissa_begin);
     std::size_t fraction_digits = 0;
+    const unsigned char* point_at = nullptr;
     if (p != end && *p == point) {
-        number.point = p;
+        point_at = p;
         const unsigned char* const fraction_begin = ++p;
         read_digits();
         fraction_digits = static_cast<std::size_t>(p - fraction_begin);
         digit_count += fraction_digits;
     }
     number.mantissa_begin = mantissa_begin;
+    number.point = point_at;
     number.mantissa_end = p;
     number.digit_count = digit_count;
     number.fraction_digits = fraction_digits;
@@ -213,14 +249,16 @@ struct scanned_number {
     // already far past the point where every folded exponent overflows.
     long long exponent = 0;
     bool exponent_negative = false;
+    const unsigned char* exponent_letter = nullptr;
     if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
+        exponent_letter = p++;
         if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
         if (p == end || !is_digit(*p)) return number;
         for (; p != end && is_digit(*p); ++p) {
             if (exponent < 1'000'000) exponent = exponent * 10 + (*p - '0');
         }
     }
+    number.exponent_letter = exponent_letter;
     number.exponent_negative = exponent_negative;
     number.exponent = exponent;
     number.complete = true;
@@ -261,18 +299,13 @@ folded_exponent fold(const scanned_number& number) {
 }
 
 constexpr parse_result overflow_result{0.0, errc::overflow};
+constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 
 // value, the digits' whole number (below 10^255), times or divided by
-// 10^n, in the two steps of the definition for n above 306, with the
-// powers from the table; the overflow result when a product passes the
-// largest double or n is 615 or more.
-[[gnu::always_inline]] inline parse_result apply_power(double value, long long n, bool dividing) {
-    // Up to 10^22 a product stays below 10^277 and a quotient of a whole
-    // number is 0 or normal: one operation, nothing to check.
-    if (n <= 22) {
-        const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
-        return {dividing ? value / power : value * power, errc::ok};
-    }
+// 10^n for n above 22, in the two steps of the definition for n above
+// 306, with the powers from the table; the overflow result when a product
+// passes the largest double or n is 615 or more.
+[[gnu::always_inline]] inline parse_result apply_large_power(double value, long long n, bool dividing) {
     if (n >= overflowing_exponent) return overflow_result;
     auto step = [&](long long k) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
@@ -292,29 +325,42 @@ constexpr parse_result overflow_result{0.0, errc::overflow};
     return {value, errc::ok};
 }
 
-// The digits' accumulated value. While their integer stays at or below
-// 2^53, so does every step of the accumulation in double precision, and
-// each of those steps is exact: the integer is the value. Leading zeros
-// keep the accumulation at exactly 0 and the integer from growing, so
-// they do not count toward the 19 digits that the integer holds.
-[[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
-    constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
-    if (number.digit_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
-    const unsigned char* first = number.mantissa_begin;
-    const unsigned char* const end = number.mantissa_end;
+[[gnu::always_inline]] inline parse_result apply_power(double value, long long n, bool dividing) {
+    // Up to 10^22 a product stays below 10^277 and a quotient of a whole
+    // number is 0 or normal: one operation, nothing to check.
+    if (n <= 22) {
+        const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
+        return {dividing ? value / power : value * power, errc::ok};
+    }
+    return apply_large_power(value, n, dividing);
+}
+
+// The accumulated value of more than 19 digits: leading zeros keep the
+// accumulation at exactly 0 and the integer from growing, so they do not
+// count toward the 19 digits that the integer holds.
+[[gnu::noinline]] double accumulated_value_of_many(const unsigned char* first, const unsigned char* end,
+                                                   const unsigned char* point, std::uint64_t whole) {
     for (;;) {
         if (end - first >= 8 && eight_bytes(first) == each_byte('0')) {
             first += 8;
-        } else if (first != end && (*first == '0' || first == number.point)) {
+        } else if (first != end && (*first == '0' || first == point)) {
             ++first;
         } else {
             break;
         }
     }
     const auto significant_count =
-        static_cast<std::size_t>(end - first) - (number.point != nullptr && number.point >= first ? 1u : 0u);
-    if (significant_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
+        static_cast<std::size_t>(end - first) - (point != nullptr && point >= first ? 1u : 0u);
+    if (significant_count <= 19 && whole <= exact_limit) return static_cast<double>(whole);
     return accumulate_digits(first, end);
+}
+
+// The digits' accumulated value. While their integer stays at or below
+// 2^53, so does every step of the accumulation in double precision, and
+// each of those steps is exact: the integer is the value.
+[[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
+    if (number.digit_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
+    return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
 }
 
 // The value of a completely read number, or the overflow error.
@@ -341,7 +387,7 @@ bool prepare(std::string_view raw, separators seps, prepared_text& out) {
     const auto thousands = static_cast<unsigned char>(seps.thousands);
     const unsigned char* begin = raw_begin;
     const unsigned char* end = raw_end;
-    trim(begin, raw_end, raw_begin, end);
+    trim(begin, end, decimal);
     if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return false;
     if (thousands != decimal && find_byte(raw_begin, raw_end, thousands) != raw_end) return false;
     if (find_byte(raw_begin, raw_end, '.') != raw_end) return false;
@@ -349,6 +395,22 @@ bool prepare(std::string_view raw, separators seps, prepared_text& out) {
     if (out.length != 0) std::memcpy(out.bytes, begin, out.length);
     if (void* point = std::memchr(out.bytes, decimal, out.length)) *static_cast<unsigned char*>(point) = '.';
     return true;
+}
+
+// Whether a thousands separator that does not stop the reading is in the
+// text: in the bytes trimmed from [raw_begin, raw_end) to [begin, end), or
+// read as a sign, the exponent letter or a digit before `stop`, where the
+// reading stopped; what follows was looked at already.
+[[gnu::noinline]] bool holds_read_thousands(const unsigned char* raw_begin, const unsigned char* raw_end,
+                                            const unsigned char* begin, const unsigned char* end,
+                                            const unsigned char* exponent_letter, const unsigned char* stop,
+                                            unsigned char thousands) {
+    if (trimmable(thousands))
+        return find_byte(raw_begin, begin, thousands) != begin || find_byte(end, raw_end, thousands) != raw_end;
+    if (thousands == '+' || thousands == '-')
+        return *begin == thousands || (exponent_letter != nullptr && exponent_letter[1] == thousands);
+    if (thousands == 'e' || thousands == 'E') return exponent_letter != nullptr && *exponent_letter == thousands;
+    return find_byte(begin, stop, thousands) != stop;
 }
 
 // A decimal separator that the reader would take for a sign or a digit.
@@ -394,16 +456,16 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
     const auto* const raw_end = raw_begin + text.size();
     const unsigned char* begin = raw_begin;
     const unsigned char* end = raw_end;
-    const unsigned char* const point = trimmable(decimal) ? find_byte(raw_begin, raw_end, decimal) : raw_end;
-    trim(begin, point, point != raw_end ? point + 1 : raw_begin, end);
+    trim(begin, end, decimal);
     if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid_result;
-    if (thousands_rejected && !outside_syntax_and_trim(thousands) && find_byte(raw_begin, raw_end, thousands) != raw_end)
-        return invalid_result;
     const scanned_number number = scan(begin, end, decimal);
     if (!number.complete) return invalid_result;
     for (const unsigned char* rest = number.stop; rest != end; ++rest) {
         if ((*rest == thousands && thousands_rejected) || (*rest == '.' && decimal != '.')) return invalid_result;
     }
+    if (thousands_rejected && !outside_syntax_and_trim(thousands) &&
+        holds_read_thousands(raw_begin, raw_end, begin, end, number.exponent_letter, number.stop, thousands))
+        return invalid_result;
     return value_of(number, end);
 }
 
