@@ -401,7 +401,7 @@ bool prepare(std::string_view raw, separators seps, prepared_text& out) {
 // text: in the bytes trimmed from [raw_begin, raw_end) to [begin, end), or
 // read as a sign, the exponent letter or a digit before `stop`, where the
 // reading stopped; what follows was looked at already.
-[[gnu::noinline]] bool holds_read_thousands(const unsigned char* raw_begin, const unsigned char* raw_end,
+[[gnu::always_inline]] inline bool holds_read_thousands(const unsigned char* raw_begin, const unsigned char* raw_end,
                                             const unsigned char* begin, const unsigned char* end,
                                             const unsigned char* exponent_letter, const unsigned char* stop,
                                             unsigned char thousands) {
