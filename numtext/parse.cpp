@@ -441,6 +441,11 @@ constexpr parse_result invalid_result{0.0, errc::invalid};
 }  // namespace
 
 parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
+    // Too long, with nothing to trim at either end: a paste, turned away
+    // before anything else.
+    if (text.size() > max_trimmed_length && !trimmable(static_cast<unsigned char>(text.front())) &&
+        !trimmable(static_cast<unsigned char>(text.back())))
+        return invalid_result;
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
     if (sign_or_digit(decimal)) return parse_prepared(text, seps);
