@@ -98,7 +98,7 @@ std::uint64_t eight_bytes(const unsigned char* p) {
     return word;
 }
 
-constexpr std::uint64_t each_byte(unsigned char c) { return 0x0101010101010101 * c; }
+constexpr std::uint64_t each_byte(unsigned char c) { return std::uint64_t{0x0101010101010101} * c; }
 
 // Whether all eight bytes are digits: a byte below "0" borrows into its
 // top bit, one above "9" carries into it. While all are digits, nothing
