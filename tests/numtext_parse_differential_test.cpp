@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     Notations, ParseAgainstYardstick,
     testing::Values(
         // Separators the syntax and the trimming never read.
-        Notation{"English", {'.', ','}, 1}, Notation{"German", {',', '.'}, 3},
+        Notation{"English", {'.', ','}, 2}, Notation{"German", {',', '.'}, 3},
         Notation{"apostrophe_thousands", {'.', '\''}, 7}, Notation{"high_bytes", {'\xB7', '\xA0'}, 7},
         // Separators the syntax or the trimming knows.
         Notation{"tab_point_thousands_0", {'\t', '\0'}, 5}, Notation{"blank_thousands", {',', ' '}, 5},
