@@ -14,8 +14,6 @@ using numtext::errc;
 using numtext::parse_result;
 using numtext::separators;
 
-constexpr double largest_double = 0x1.fffffffffffffp1023;
-
 // a * b, when its rounded value is finite. The product of the two
 // significands, each in [0.5, 1), rounds exactly as the product itself
 // does, as long as that stays in the normal range; the exponent then says
