@@ -33,7 +33,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +83,10 @@ struct settings {
 // the same memory.
 using pass_function = void (*)(const void* inputs, long passes);
 
+// How many of a row's inputs the two sides convert to different results:
+// texts that are not the same number, or different values.
+using differing_function = std::size_t (*)(const void* inputs);
+
 struct row {
     std::string name;
     std::size_t conversions_per_pass;
@@ -87,6 +94,7 @@ struct row {
     pass_function ours;
     pass_function theirs;
     const char* theirs_name;
+    differing_function differing;
 };
 
 double seconds_of(pass_function run, const void* inputs, long passes) {
@@ -241,9 +249,12 @@ double median_of(std::vector<double> values) { return quantile(std::move(values)
 void report(const std::vector<const row*>& rows, const std::vector<std::vector<row_result>>& by_process,
             const settings& s) {
     std::printf("numtext's time over the other's: median of %d processes, each the median of %d per-round ratios,\n"
-                "rounds of about %d us a side; ns a conversion, medians; the processes' lowest and highest ratio\n\n",
+                "rounds of about %d us a side; ns a conversion, medians; the processes' lowest and highest ratio;\n"
+                "differ: of the row's inputs, how many the two sides convert to different results (texts that are\n"
+                "not the same number, or different values), \"-\" for none\n\n",
                 s.processes, s.rounds, s.round_us);
-    std::printf("%-34s %-12s %8s %8s   %5s   %s\n", "row", "against", "numtext", "other", "ratio", "processes");
+    std::printf("%-36s %-13s %8s %8s   %5s   %-11s  %s\n", "row", "against", "numtext", "other", "ratio", "processes",
+                "differ");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::vector<double> ours;
         std::vector<double> theirs;
@@ -253,9 +264,14 @@ void report(const std::vector<const row*>& rows, const std::vector<std::vector<r
             theirs.push_back(results[i].theirs_ns);
             ratios.push_back(results[i].ratio);
         }
-        std::printf("%-34s %-12s %8.1f %8.1f   %5.2f   %5.2f-%-5.2f\n", rows[i]->name.c_str(), rows[i]->theirs_name,
-                    median_of(ours), median_of(theirs), median_of(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        const std::size_t differing = rows[i]->differing(rows[i]->inputs);
+        const std::string differ = differing == 0 ? std::string("-")
+                                                  : std::to_string(differing) + "/" +
+                                                        std::to_string(rows[i]->conversions_per_pass);
+        std::printf("%-36s %-13s %8.1f %8.1f   %5.2f   %5.2f-%-5.2f   %s\n", rows[i]->name.c_str(),
+                    rows[i]->theirs_name, median_of(ours), median_of(theirs), median_of(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    differ.c_str());
     }
 }
 
@@ -269,112 +285,175 @@ char buffer[128];
 
 struct float_inputs {
     std::vector<float> values;
+    numtext::separators seps;
 };
 
-void format_numtext(const void* inputs, long passes) {
+// One side's text of a value, in `out`.
+using float_writer = std::size_t (*)(float value, numtext::separators seps, char* out);
+
+std::size_t write_numtext(float value, numtext::separators seps, char* out) {
+    return numtext::format_number(value, 2, seps, out);
+}
+
+// Fixed notation with 2 decimals: every digit of the value's exact expansion.
+std::size_t write_to_chars(float value, numtext::separators, char* out) {
+    return static_cast<std::size_t>(std::to_chars(out, out + 64, value, std::chars_format::fixed, 2).ptr - out);
+}
+
+// The work numtext does: fixed notation with 2 decimals where that shows at
+// most 10 significant digits, else those 10 digits, in exponent notation.
+std::size_t write_to_chars_ten_digits(float value, numtext::separators, char* out) {
+    const bool fixed = std::fabs(value) < 1e10f;
+    const auto result = fixed ? std::to_chars(out, out + 64, value, std::chars_format::fixed, 2)
+                              : std::to_chars(out, out + 64, value, std::chars_format::scientific, 9);
+    return static_cast<std::size_t>(result.ptr - out);
+}
+
+std::size_t write_snprintf(float value, numtext::separators, char* out) {
+    return static_cast<std::size_t>(std::snprintf(out, 64, "%.2f", static_cast<double>(value)));
+}
+
+template <float_writer Write>
+void format_pass(const void* inputs, long passes) {
     const auto& in = *static_cast<const float_inputs*>(inputs);
     for (long p = 0; p < passes; ++p) {
         for (float value : in.values) {
             opaque(value);
-            const std::size_t length = numtext::format_number(value, 2, german, buffer);
+            const std::size_t length = Write(value, in.seps, buffer);
             consumed(length);
         }
     }
 }
 
-void format_to_chars(const void* inputs, long passes) {
-    const auto& in = *static_cast<const float_inputs*>(inputs);
-    for (long p = 0; p < passes; ++p) {
-        for (float value : in.values) {
-            opaque(value);
-            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-            consumed(result.ptr);
+// A number text as sign, significant digits and the power of ten of the
+// first, so that texts of one number in different notations compare equal.
+std::string number_of(std::string_view text) {
+    std::size_t i = 0;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (minus) ++i;
+    std::string digits;
+    long point = -1;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            point = static_cast<long>(digits.size());
+        } else {
+            digits += text[i];
         }
     }
+    long exponent = i < text.size() ? std::atol(std::string(text.substr(i + 1)).c_str()) : 0;
+    if (point < 0) point = static_cast<long>(digits.size());
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return "0";
+    const std::size_t last = digits.find_last_not_of('0');
+    exponent += point - static_cast<long>(first) - 1;
+    std::string number = minus ? "-" : "+";
+    number.append(digits, first, last - first + 1);
+    number += 'e';
+    number += std::to_string(exponent);
+    return number;
 }
 
-void format_snprintf(const void* inputs, long passes) {
+// numtext's digits are the same under any separators: its text with "."
+// and no grouping stands for the row's.
+template <float_writer Theirs>
+std::size_t format_differing(const void* inputs) {
     const auto& in = *static_cast<const float_inputs*>(inputs);
-    for (long p = 0; p < passes; ++p) {
-        for (float value : in.values) {
-            opaque(value);
-            const int length = std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
-            consumed(length);
-        }
+    std::size_t differing = 0;
+    for (float value : in.values) {
+        char ours[128];
+        char theirs[128];
+        const std::string_view our_text(ours, numtext::format_number(value, 2, {'.', '\0'}, ours));
+        const std::string_view their_text(theirs, Theirs(value, in.seps, theirs));
+        if (number_of(our_text) != number_of(their_text)) ++differing;
     }
+    return differing;
 }
 
 // --- Parsing: a coefficient text to a double ---
 
-// numtext reads `texts` under `seps`; the standard functions read `plain`,
-// the same numbers in the notation they know.
+// numtext reads `texts` under `seps`; the others read `plain`, the same
+// numbers in the notation they know.
 struct text_inputs {
     std::vector<std::string> texts;
     std::vector<std::string> plain;
     numtext::separators seps;
 };
 
-void parse_by_numtext(const std::vector<std::string>& texts, numtext::separators seps, long passes) {
+// The other side of a parse row: false for a text it rejects.
+using text_reader = bool (*)(const char* begin, const char* end, double& value);
+
+bool read_from_chars(const char* begin, const char* end, double& value) {
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool read_strtod(const char* begin, const char*, double& value) {
+    char* stop = nullptr;
+    value = std::strtod(begin, &stop);
+    return stop != begin;
+}
+
+// The work numtext does for a paste in the English notation: bytes 0..32
+// trimmed from both ends, more than 255 left rejected, the rest read. A
+// call of its own, as numtext's conversion is.
+[[gnu::noinline]] bool read_trimmed_from_chars(const char* begin, const char* end, double& value) {
+    while (begin != end && static_cast<unsigned char>(*begin) <= 32) ++begin;
+    while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
+    if (end - begin > 255) return false;
+    return read_from_chars(begin, end, value);
+}
+
+void parse_numtext(const void* inputs, long passes) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
     for (long p = 0; p < passes; ++p) {
-        for (const std::string& text : texts) {
+        for (const std::string& text : in.texts) {
             const char* data = text.data();
             opaque(data);
-            const numtext::parse_result result = numtext::parse_coefficient({data, text.size()}, seps);
+            const numtext::parse_result result = numtext::parse_coefficient({data, text.size()}, in.seps);
             consumed(result.value);
             consumed(result.ec);
         }
     }
 }
 
-void parse_numtext(const void* inputs, long passes) {
-    const auto& in = *static_cast<const text_inputs*>(inputs);
-    parse_by_numtext(in.texts, in.seps, passes);
-}
-
-// numtext on the texts the standard functions read.
-void parse_numtext_plain(const void* inputs, long passes) {
-    const auto& in = *static_cast<const text_inputs*>(inputs);
-    parse_by_numtext(in.plain, in.seps, passes);
-}
-
-void parse_from_chars(const void* inputs, long passes) {
-    const auto& in = *static_cast<const text_inputs*>(inputs);
-    for (long p = 0; p < passes; ++p) {
-        for (const std::string& text : in.plain) {
-            const char* data = text.data();
-            opaque(data);
-            double value = 0.0;
-            const auto result = std::from_chars(data, data + text.size(), value);
-            consumed(value);
-            consumed(result.ptr);
-        }
-    }
-}
-
-void parse_strtod(const void* inputs, long passes) {
+template <text_reader Read>
+void parse_pass(const void* inputs, long passes) {
     const auto& in = *static_cast<const text_inputs*>(inputs);
     for (long p = 0; p < passes; ++p) {
         for (const std::string& text : in.plain) {
             const char* data = text.c_str();
             opaque(data);
-            char* end = nullptr;
-            const double value = std::strtod(data, &end);
+            double value = 0.0;
+            const bool read = Read(data, data + text.size(), value);
             consumed(value);
-            consumed(end);
+            consumed(read);
         }
     }
 }
 
-std::string in_german(std::string text) {
-    for (char& c : text) {
-        if (c == '.') c = ',';
+template <text_reader Theirs>
+std::size_t parse_differing(const void* inputs) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < in.texts.size(); ++i) {
+        const numtext::parse_result ours = numtext::parse_coefficient(in.texts[i], in.seps);
+        double value = 0.0;
+        const bool read = Theirs(in.plain[i].data(), in.plain[i].data() + in.plain[i].size(), value);
+        const bool same = (ours.ec == numtext::errc::ok) == read &&
+                          (!read || std::bit_cast<std::uint64_t>(ours.value) == std::bit_cast<std::uint64_t>(value));
+        if (!same) ++differing;
     }
-    return text;
+    return differing;
 }
 
+// An English text in a notation whose decimal separator is `point`.
 text_inputs texts_of(std::vector<std::string> plain, numtext::separators seps) {
     std::vector<std::string> texts = plain;
-    if (seps.decimal == ',') std::transform(texts.begin(), texts.end(), texts.begin(), in_german);
+    for (std::string& text : texts) {
+        for (char& c : text) {
+            if (c == '.') c = seps.decimal;
+        }
+    }
     return {std::move(texts), std::move(plain), seps};
 }
 
@@ -427,48 +506,78 @@ int main(int argc, char** argv) {
 
     // Every input set lives until the end; the rows point at them.
     std::vector<float_inputs> floats;
-    floats.reserve(1 + format_values.size());
+    floats.reserve(2 + format_values.size());
     std::vector<text_inputs> texts;
-    texts.reserve(8 + short_texts.size() + long_exponent_texts.size());
+    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size());
     std::vector<row> rows;
+    auto format_row = [&](std::string name, const float_inputs* in, pass_function theirs, const char* theirs_name,
+                          differing_function differing) {
+        rows.push_back({std::move(name), in->values.size(), in, format_pass<write_numtext>, theirs, theirs_name,
+                        differing});
+    };
+    auto parse_row = [&](std::string name, const text_inputs* in, pass_function theirs, const char* theirs_name,
+                         differing_function differing) {
+        rows.push_back({std::move(name), in->texts.size(), in, parse_numtext, theirs, theirs_name, differing});
+    };
+    const pass_function to_chars = format_pass<write_to_chars>;
+    const pass_function ten_digits = format_pass<write_to_chars_ten_digits>;
+    const differing_function to_chars_differing = format_differing<write_to_chars>;
+    const differing_function ten_digits_differing = format_differing<write_to_chars_ten_digits>;
 
-    floats.push_back({format_values});
-    rows.push_back({"format mix (12 values)", format_values.size(), &floats.back(), format_numtext, format_to_chars,
-                    "to_chars"});
-    rows.push_back({"format mix (12 values)", format_values.size(), &floats.back(), format_numtext, format_snprintf,
-                    "snprintf"});
+    floats.push_back({format_values, german});
+    format_row("format mix (12 values)", &floats.back(), to_chars, "to_chars", to_chars_differing);
+    format_row("format mix (12 values)", &floats.back(), ten_digits, "to_chars 10 d", ten_digits_differing);
+    format_row("format mix (12 values)", &floats.back(), format_pass<write_snprintf>, "snprintf",
+               format_differing<write_snprintf>);
+    // A thousands separator that is a sign: the general layout.
+    floats.push_back({format_values, {',', '-'}});
+    format_row("format mix, thousands \"-\"", &floats.back(), to_chars, "to_chars", to_chars_differing);
+    format_row("format mix, thousands \"-\"", &floats.back(), ten_digits, "to_chars 10 d", ten_digits_differing);
     for (float value : format_values) {
-        floats.push_back({{value}});
-        rows.push_back({"format " + label_of(value), 1, &floats.back(), format_numtext, format_to_chars, "to_chars"});
+        floats.push_back({{value}, german});
+        format_row("format " + label_of(value), &floats.back(), to_chars, "to_chars", to_chars_differing);
+        if (format_differing<write_to_chars>(&floats.back()) != 0 &&
+            format_differing<write_to_chars_ten_digits>(&floats.back()) == 0)
+            format_row("format " + label_of(value), &floats.back(), ten_digits, "to_chars 10 d", ten_digits_differing);
     }
 
+    const pass_function from_chars = parse_pass<read_from_chars>;
+    const differing_function from_chars_differing = parse_differing<read_from_chars>;
     texts.push_back(texts_of(short_texts, english));
-    rows.push_back({"parse short texts, English", short_texts.size(), &texts.back(), parse_numtext, parse_from_chars,
-                    "from_chars"});
-    rows.push_back(
-        {"parse short texts, English", short_texts.size(), &texts.back(), parse_numtext, parse_strtod, "strtod"});
+    parse_row("parse short texts, English", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    parse_row("parse short texts, English", &texts.back(), parse_pass<read_strtod>, "strtod",
+              parse_differing<read_strtod>);
     texts.push_back(texts_of(short_texts, german));
-    rows.push_back({"parse short texts, German", short_texts.size(), &texts.back(), parse_numtext, parse_from_chars,
-                    "from_chars"});
+    parse_row("parse short texts, German", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    // Separators that the syntax or the trimming knows: the text is
+    // prepared before it is read.
+    texts.push_back(texts_of(short_texts, {'\t', '\0'}));
+    parse_row("parse short texts, tab as point", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    texts.push_back(texts_of(short_texts, {'E', '+'}));
+    parse_row("parse short texts, E as point", &texts.back(), from_chars, "from_chars", from_chars_differing);
     for (const std::string& text : short_texts) {
         texts.push_back(texts_of({text}, english));
-        rows.push_back({"parse " + text, 1, &texts.back(), parse_numtext, parse_from_chars, "from_chars"});
+        parse_row("parse " + text, &texts.back(), from_chars, "from_chars", from_chars_differing);
     }
     texts.push_back(texts_of(long_exponent_texts, english));
-    rows.push_back({"parse long exponents", long_exponent_texts.size(), &texts.back(), parse_numtext,
-                    parse_from_chars, "from_chars"});
+    parse_row("parse long exponents", &texts.back(), from_chars, "from_chars", from_chars_differing);
     for (const std::string& text : long_exponent_texts) {
         texts.push_back(texts_of({text}, english));
-        rows.push_back({"parse " + text, 1, &texts.back(), parse_numtext, parse_from_chars, "from_chars"});
+        parse_row("parse " + text, &texts.back(), from_chars, "from_chars", from_chars_differing);
     }
     // The longest text accepted, 255 bytes.
     texts.push_back(texts_of({std::string(254, '0') + "1"}, english));
-    rows.push_back({"parse 255-byte text", 1, &texts.back(), parse_numtext, parse_from_chars, "from_chars"});
-    // A 1 MB paste, which the length limit rejects, against the one-byte
-    // text "7", both by numtext: near 1 when the paste costs no more.
-    texts.push_back({{std::string(std::size_t{1} << 20, '7')}, {"7"}, english});
-    rows.push_back(
-        {"parse 1 MB paste", 1, &texts.back(), parse_numtext, parse_numtext_plain, "numtext \"7\""});
+    parse_row("parse 255-byte text", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    // A 1 MB paste: digits throughout, which the length limit rejects, and
+    // a number in 1 MB of blanks, which the trimming leaves; against the
+    // same rules (trimming, length limit) in front of from_chars.
+    const pass_function trimmed = parse_pass<read_trimmed_from_chars>;
+    const differing_function trimmed_differing = parse_differing<read_trimmed_from_chars>;
+    texts.push_back(texts_of({std::string(std::size_t{1} << 20, '7')}, english));
+    parse_row("parse 1 MB paste", &texts.back(), trimmed, "trim+from_ch", trimmed_differing);
+    const std::string blanks(std::size_t{1} << 19, ' ');
+    texts.push_back(texts_of({blanks + "-12.5" + blanks}, english));
+    parse_row("parse 1 MB paste, blanks around", &texts.back(), trimmed, "trim+from_ch", trimmed_differing);
 
     std::vector<const row*> chosen;
     for (const row& r : rows) {

@@ -1,15 +1,15 @@
-// libFuzzer target: the number-style text of any float, by numtext's fast
-// roads, by its defining procedure and by the oracle of reference.h.
+// libFuzzer target: the number-style text of any float, by numtext (both
+// its roads to the integer levels) and by the yardstick, which shares no
+// code with numtext.
 //
 // Input layout (missing bytes read as 0): bytes 0-3 the float's bit
 // pattern (little end first), byte 4 the digits as -1 + byte % 14, so
 // -1 to 12, bytes 5 and 6 the decimal and the thousands separator.
 
 #include "fuzz_check.h"
-#include "reference.h"
-
 #include "numtext/defining.h"
 #include "numtext/numtext.h"
+#include "numtext/yardstick/yardstick.h"
 
 #include <bit>
 #include <cfenv>
@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const numtext::separators seps{static_cast<char>(in[5]), static_cast<char>(in[6])};
     const int decimals = digits == -1 ? 2 : digits > 10 ? 10 : digits;
 
-    const std::string expected = fuzzref::format(value, digits, seps);
+    char expected_text[numtext::max_formatted_length];
+    const std::string_view expected(expected_text, numtext_yardstick::format(value, digits, seps, expected_text));
 
     char buffer[numtext::max_formatted_length];
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -62,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text_string == text);
     FUZZ_CHECK(text == expected);
 
-    char defined[numtext::max_formatted_length];
+    char by_levels[numtext::max_formatted_length];
     std::feclearexcept(FE_ALL_EXCEPT);
-    const std::size_t defined_length = numtext::detail::format_number_by_definition(value, digits, seps, defined);
+    const std::size_t by_levels_length = numtext::detail::format_number_by_levels(value, digits, seps, by_levels);
     FUZZ_CHECK(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0);
-    FUZZ_CHECK(text == std::string_view(defined, defined_length));
+    FUZZ_CHECK(std::string_view(by_levels, by_levels_length) == expected);
 
     if (std::isnan(value)) {
         FUZZ_CHECK(text == "Nan");

@@ -1,16 +1,14 @@
 // libFuzzer target: coefficient texts under any pair of separators, read
-// by numtext's fast roads, by its defining procedure and by the oracle of
-// reference.h, which must all agree.
+// by numtext and by the yardstick, which shares no code with numtext; the
+// two must agree.
 //
 // Input layout: byte 0 picks the separators (0: '.' and ',', 1: ',' and
 // '.', 2: both equal to byte 1, 3: decimal byte 1 and thousands byte 2);
 // the remaining bytes are the text.
 
 #include "fuzz_check.h"
-#include "reference.h"
-
-#include "numtext/defining.h"
 #include "numtext/numtext.h"
+#include "numtext/yardstick/yardstick.h"
 
 #include <bit>
 #include <cfenv>
@@ -70,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = in.text;
     using numtext::errc;
 
-    const numtext::parse_result expected = fuzzref::parse(text, in.seps);
+    const numtext::parse_result expected = numtext_yardstick::parse(text, in.seps);
 
     std::feclearexcept(FE_ALL_EXCEPT);
     const numtext::parse_result got = numtext::parse_coefficient(text, in.seps);
@@ -79,12 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.ec == errc::ok || got.ec == errc::invalid || got.ec == errc::overflow);
     FUZZ_CHECK(got.ec == expected.ec);
     FUZZ_CHECK(std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(expected.value));
-
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const numtext::parse_result defined = numtext::detail::parse_coefficient_by_definition(text, in.seps);
-    FUZZ_CHECK(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0);
-    FUZZ_CHECK(got.ec == defined.ec);
-    FUZZ_CHECK(std::bit_cast<std::uint64_t>(got.value) == std::bit_cast<std::uint64_t>(defined.value));
 
     if (got.ec == errc::ok) {
         FUZZ_CHECK(std::isfinite(got.value));

@@ -1,29 +1,30 @@
-// The defining procedures of the number core, step by step and operation
-// by operation: the chain of divisions that forms the integer levels of a
-// result text, and the digit-by-digit accumulation with powers built by
-// repeated products that reads a coefficient text. numtext's public
-// functions take faster roads to the same results; these stay as the
-// reference that the tests, the fuzz targets and the exhaustive tool
-// (tools/exhaustive, numtext_format_exhaustive) hold the fast roads
-// against. They are slower, but exact: same results, same error kinds, no
-// trapping flag raised. The steps where the roads do not differ are one
-// code for both: the reading of the syntax and the preparation of the
-// text, the digits after the integer levels, and the layout for
-// separators that the direct layout cannot place.
+// A road of format_number that the tests take on purpose. format_number
+// forms the integer levels of a value by the chain of divisions only
+// where its direct road cannot decide them, near a change of a digit or
+// of the level count: too few values for a sampled test to meet. This
+// entry takes the chain for every value, so that a test can hold that
+// road against the yardstick on its own.
+//
+// What the two share and what not: format_number_by_levels is numtext's
+// code through and through. It differs from format_number only in how it
+// forms the integer levels; the fraction tail (expand_fraction), the
+// layouts (lay_out, lay_out_plain) and the choice between them are one
+// code for both. The yardstick (numtext/yardstick, a library of its own
+// that the tests, the fuzz targets and numtext_format_exhaustive link)
+// shares none of it with numtext: no reader of the syntax, no preparation
+// of the text, no power table, no fraction tail, no layout; only the types
+// of numtext.h. Both numtext's roads are held against the yardstick, never
+// against each other.
 #pragma once
 
 #include "numtext.h"
 
 #include <cstddef>
-#include <string_view>
 
 namespace numtext::detail {
 
-// format_number by the chain of up to 39 dependent divisions.
-std::size_t format_number_by_definition(float value, int digits, separators seps, char* out) noexcept;
-
-// parse_coefficient by digit accumulation (value * 10 + d for every digit)
-// and powers of ten multiplied out from 1.0 at each use.
-parse_result parse_coefficient_by_definition(std::string_view text, separators seps) noexcept;
+// format_number with the integer levels by the chain of up to 39
+// dependent divisions, for every value.
+std::size_t format_number_by_levels(float value, int digits, separators seps, char* out) noexcept;
 
 }  // namespace numtext::detail

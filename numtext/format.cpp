@@ -88,24 +88,17 @@ void append_decimals(digit_string& d, double fraction, int budget, double half_u
     }
 }
 
-// How the scaling of a value below the level threshold ends.
-enum class scaling_end {
-    at_threshold,  // as defined: once the value reaches the scaling threshold
-    // Also once the budget is spent: from then on no digit is written and
-    // the text shows only zeros, whatever the exponent.
-    at_threshold_or_spent_budget,
-};
-
 // The expansion after the integer levels (x.level_count and x.exponent
 // set, `budget` what they left of the 10 digits): the fraction of v, a
 // value below the level threshold scaled up to its first digit, rounded
-// by adding half a unit of the last kept place, and its digits.
-template <scaling_end End>
+// by adding half a unit of the last kept place, and its digits. The
+// scaling stops once the budget is spent as well: from then on no digit
+// is written and the text shows only zeros, whatever the exponent.
 void expand_fraction(double v, int decimals, int budget, expansion& x) {
     if (v > level_threshold) v = fraction_part(v);
     if (budget > decimals) budget = decimals;
     if (x.level_count == 0 && v != 0.0) {
-        while (v < scaling_threshold && (End == scaling_end::at_threshold || budget >= 0)) {
+        while (v < scaling_threshold && budget >= 0) {
             v = v * 10.0;
             --x.exponent;
             --budget;
@@ -115,9 +108,10 @@ void expand_fraction(double v, int decimals, int budget, expansion& x) {
     if (budget >= 0) append_decimals(x.d, v, budget, half_units[static_cast<std::size_t>(budget)]);
 }
 
-// The defining procedure: integer levels v, v/10, v/100, ... by a chain
-// of divisions while above the level threshold, each digit taken from a
-// level less ten times the whole part of the level above it.
+// The integer levels v, v/10, v/100, ... by a chain of divisions while
+// above the level threshold, each digit taken from a level less ten times
+// the whole part of the level above it: the road for values where the
+// direct one below cannot decide.
 void expand_by_levels(double v, int decimals, expansion& x) {
     x = expansion{};
     digit_string& d = x.d;
@@ -145,7 +139,7 @@ void expand_by_levels(double v, int decimals, expansion& x) {
         }
     }
     x.level_count = level_count;
-    expand_fraction<scaling_end::at_threshold>(v, decimals, budget, x);
+    expand_fraction(v, decimals, budget, x);
 }
 
 // 10^-k for the levels' fast path, each within two roundings of the
@@ -277,7 +271,7 @@ void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
     if (v > level_threshold && !expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
-    expand_fraction<scaling_end::at_threshold_or_spent_budget>(v, decimals, budget, x);
+    expand_fraction(v, decimals, budget, x);
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {
@@ -314,63 +308,69 @@ significant_digits significant_of(const expansion& x) {
     return s;
 }
 
-// The text of an expansion, for separators of any bytes: fixed or
-// exponent notation, the separators, and no sign on a text that shows
-// only zeros.
-std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
-    const significant_digits s = significant_of(x);
-
-    // Layout, with "." standing for the decimal separator.
-    char text[max_formatted_length];
+// The text without thousands separators: "-" when `sign` is set, then
+// the exponent notation from 10^36 on, or else the fixed notation with
+// `decimals` places, the given byte standing for the point.
+std::size_t write_ungrouped(const significant_digits& s, bool sign, int decimals, char point, char* out) {
     std::size_t length = 0;
-    if (negative) text[length++] = '-';
+    if (sign) out[length++] = '-';
     if (s.exponent > largest_fixed_exponent) {
-        text[length++] = s.at(0);
-        text[length++] = '.';
-        for (int i = 1; i < s.count; ++i) text[length++] = s.digits[i];
-        text[length++] = 'E';
-        text[length++] = '+';
-        text[length++] = static_cast<char>('0' + s.exponent / 10);
-        text[length++] = static_cast<char>('0' + s.exponent % 10);
+        out[length++] = s.at(0);
+        out[length++] = point;
+        for (int i = 1; i < s.count; ++i) out[length++] = s.digits[i];
+        out[length++] = 'E';
+        out[length++] = '+';
+        out[length++] = static_cast<char>('0' + s.exponent / 10);
+        out[length++] = static_cast<char>('0' + s.exponent % 10);
     } else if (s.exponent >= 0) {
-        for (int i = 0; i <= s.exponent; ++i) text[length++] = s.at(i);
-        if (decimals > 0) text[length++] = '.';
-        for (int i = 0; i < decimals; ++i) text[length++] = s.at(s.exponent + 1 + i);
+        for (int i = 0; i <= s.exponent; ++i) out[length++] = s.at(i);
+        if (decimals > 0) out[length++] = point;
+        for (int i = 0; i < decimals; ++i) out[length++] = s.at(s.exponent + 1 + i);
     } else {
-        text[length++] = '0';
-        if (decimals > 0) text[length++] = '.';
+        out[length++] = '0';
+        if (decimals > 0) out[length++] = point;
         const int leading_zeros = -s.exponent - 1;
-        for (int i = 0; i < decimals; ++i) text[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
+        for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
     }
+    return length;
+}
 
-    // Separators: the decimal one in place of ".", then the thousands one
-    // between groups of three integer digits, counted leftwards from the
-    // first occurrence of the decimal separator.
-    std::size_t decimal_at = length;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '.') text[i] = seps.decimal;
-        if (text[i] == seps.decimal && decimal_at == length) decimal_at = i;
+// The text of an expansion, for separators of any bytes: the thousands
+// separator between groups of three integer digits counted leftwards from
+// the first occurrence of the decimal separator (never directly after the
+// minus sign), and no sign on a text whose other bytes are all zeros,
+// signs, exponent letters or separators.
+std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
+    char text[max_formatted_length];
+    const std::size_t length = write_ungrouped(significant_of(x), negative, decimals, seps.decimal, text);
+    std::size_t decimal_at = 0;
+    while (decimal_at < length && text[decimal_at] != seps.decimal) ++decimal_at;
+    std::size_t at = 0;
+    if (negative) {
+        // Grouping inserts only thousands separators, which this test
+        // accepts, so it can look at the text before them.
+        bool only_zeros = true;
+        for (std::size_t i = 1; i < length && only_zeros; ++i) {
+            const char c = text[i];
+            only_zeros = c == '0' || c == '+' || c == 'E' || c == seps.decimal || c == seps.thousands;
+        }
+        at = only_zeros ? 1 : 0;
     }
-    // A text that shows only zeros carries no sign. Grouping inserts only
-    // thousands separators, which this test accepts, so it can come first.
-    bool drop_sign = length > 1 && text[0] == '-';
-    for (std::size_t i = 1; i < length && drop_sign; ++i) {
-        const char c = text[i];
-        drop_sign = c == '0' || c == '+' || c == 'E' || c == seps.decimal || c == seps.thousands;
-    }
-    bool inserts_before[max_formatted_length] = {};
-    if (seps.thousands != '\0') {
-        for (std::size_t position = decimal_at; position > 3;) {
-            position -= 3;
-            if (text[position - 1] != '-') inserts_before[position] = true;
+    std::size_t written = 0;
+    if (seps.thousands != '\0' && decimal_at > 3) {
+        // A separator before every position 3, 6, ... places left of the
+        // decimal separator, but for the first when the sign is in front.
+        std::size_t group = decimal_at % 3 == 0 ? 3 : decimal_at % 3;
+        if (group == 1 && text[0] == '-') group += 3;
+        for (; at < group; ++at) out[written++] = text[at];
+        for (; at < decimal_at; at += 3) {
+            out[written++] = seps.thousands;
+            out[written++] = text[at];
+            out[written++] = text[at + 1];
+            out[written++] = text[at + 2];
         }
     }
-    const std::size_t first = drop_sign ? 1 : 0;
-    std::size_t written = 0;
-    for (std::size_t i = first; i < length; ++i) {
-        if (inserts_before[i]) out[written++] = seps.thousands;
-        out[written++] = text[i];
-    }
+    for (; at < length; ++at) out[written++] = text[at];
     return written;
 }
 
@@ -380,64 +380,47 @@ std::size_t lay_out(const expansion& x, bool negative, int decimals, separators 
 // only zeros when its digits do.
 bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'E'; }
 
-// The same text as lay_out for two plain separators, written at once.
+// The same text as lay_out for two such separators: the sign decided from
+// the digits shown, and the integer digits written in their groups at once.
 std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps, char* out) {
     const significant_digits s = significant_of(x);
-    std::size_t length = 0;
-    if (s.exponent > largest_fixed_exponent) {
-        // Exponent notation; its exponent digits are never all zeros.
-        if (negative) out[length++] = '-';
-        out[length++] = s.at(0);
-        out[length++] = seps.decimal;
-        for (int i = 1; i < s.count; ++i) out[length++] = s.digits[i];
-        out[length++] = 'E';
-        out[length++] = '+';
-        out[length++] = static_cast<char>('0' + s.exponent / 10);
-        out[length++] = static_cast<char>('0' + s.exponent % 10);
-        return length;
-    }
+    // The exponent notation's exponent digits are never all zeros.
+    if (s.exponent > largest_fixed_exponent) return write_ungrouped(s, negative, decimals, seps.decimal, out);
 
     // The digits shown are the first `shown` significant ones, behind the
     // leading zeros of a value below 1; the rest of the text is zeros.
     const int leading_zeros = s.exponent >= 0 ? 0 : -s.exponent - 1;
     const int places = s.exponent >= 0 ? s.exponent + 1 + decimals : decimals - leading_zeros;
     const int shown = places < s.count ? (places > 0 ? places : 0) : s.count;
+    bool sign = false;
     if (negative) {
-        for (int i = 0; i < shown; ++i) {
-            if (s.digits[i] != '0') {
-                out[length++] = '-';
-                break;
-            }
-        }
+        for (int i = 0; i < shown && !sign; ++i) sign = s.digits[i] != '0';
     }
+    if (s.exponent < 0) return write_ungrouped(s, sign, decimals, seps.decimal, out);
 
-    if (s.exponent >= 0) {
-        // The digits of the text, zeros where the significant ones run out,
-        // written in groups of three from the point leftwards.
-        const int integer_count = s.exponent + 1;
-        char digits[largest_fixed_exponent + 1 + largest_decimal_count];
-        std::memset(digits, '0', sizeof digits);
-        for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
-        const int first_group = integer_count % 3 == 0 ? 3 : integer_count % 3;
-        for (int i = 0; i < first_group; ++i) out[length++] = digits[i];
-        for (int i = first_group; i < integer_count; i += 3) {
-            if (seps.thousands != '\0') out[length++] = seps.thousands;
-            std::memcpy(out + length, digits + i, 3);
-            length += 3;
-        }
-        if (decimals > 0) out[length++] = seps.decimal;
-        for (int i = 0; i < decimals; ++i) out[length++] = digits[integer_count + i];
-    } else {
-        out[length++] = '0';
-        if (decimals > 0) out[length++] = seps.decimal;
-        for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
+    // The digits of the text, zeros where the significant ones run out,
+    // written in groups of three from the point leftwards.
+    std::size_t length = 0;
+    if (sign) out[length++] = '-';
+    const int integer_count = s.exponent + 1;
+    char digits[largest_fixed_exponent + 1 + largest_decimal_count];
+    std::memset(digits, '0', sizeof digits);
+    for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
+    const int first_group = integer_count % 3 == 0 ? 3 : integer_count % 3;
+    for (int i = 0; i < first_group; ++i) out[length++] = digits[i];
+    for (int i = first_group; i < integer_count; i += 3) {
+        if (seps.thousands != '\0') out[length++] = seps.thousands;
+        std::memcpy(out + length, digits + i, 3);
+        length += 3;
     }
+    if (decimals > 0) out[length++] = seps.decimal;
+    for (int i = 0; i < decimals; ++i) out[length++] = digits[integer_count + i];
     return length;
 }
 
-// The text of a value by the given expansion, and by the layout written at
-// once where the separators allow it.
-template <void (*Expand)(double, int, expansion&), bool DirectLayout>
+// The text of a value by the given expansion, laid out at once where the
+// separators allow it.
+template <void (*Expand)(double, int, expansion&)>
 std::size_t format_by(float value, int digits, separators seps, char* out) {
     const int decimals = decimal_count(digits);
     const auto float_bits = std::bit_cast<std::uint32_t>(value);
@@ -446,7 +429,7 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
     const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
     expansion x;
     Expand(v, decimals, x);
-    if (DirectLayout && unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
+    if (unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
         return lay_out_plain(x, negative, decimals, seps, out);
     return lay_out(x, negative, decimals, seps, out);
 }
@@ -454,7 +437,7 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
 }  // namespace
 
 std::size_t format_number(float value, int digits, separators seps, char* out) noexcept {
-    return format_by<expand, true>(value, digits, seps, out);
+    return format_by<expand>(value, digits, seps, out);
 }
 
 std::string format_number(float value, int digits, separators seps) {
@@ -462,8 +445,8 @@ std::string format_number(float value, int digits, separators seps) {
     return std::string(buffer, format_number(value, digits, seps, buffer));
 }
 
-std::size_t detail::format_number_by_definition(float value, int digits, separators seps, char* out) noexcept {
-    return format_by<expand_by_levels, false>(value, digits, seps, out);
+std::size_t detail::format_number_by_levels(float value, int digits, separators seps, char* out) noexcept {
+    return format_by<expand_by_levels>(value, digits, seps, out);
 }
 
 }  // namespace numtext

@@ -29,7 +29,8 @@
 //   format_number(3.4028235e38f, 2, de)       -> "3,402823466E+38"
 //
 // Both run faster roads than these orders of operations, with the same
-// results; defining.h keeps the orders themselves as the reference.
+// results; the tests hold them against numtext/yardstick, which follows
+// the orders step by step and shares no code with numtext.
 //
 // Only the functions that return a std::string allocate (and may throw
 // std::bad_alloc). No function raises a floating-point exception flag other

@@ -1,4 +1,3 @@
-#include "defining.h"
 #include "numtext.h"
 #include "powers.h"
 
@@ -80,21 +79,124 @@ double divide(double value, double power) {
 bool trimmable(unsigned char c) { return c <= 32; }
 
 // A separator byte that the number syntax never reads and the trimming
-// never removes. With two such separators the rules can be checked while
-// the syntax is read, on the text as it is.
+// never removes: found in a text, it stops the reading there.
 bool outside_syntax_and_trim(unsigned char c) {
     return !trimmable(c) && !is_digit(c) && c != '+' && c != '-' && c != 'e' && c != 'E';
 }
 
+// Long runs of digits and blanks are read eight bytes at a time, as one
+// 64-bit word with the first byte in its lowest eight bits, on a processor
+// of either byte order.
+std::uint64_t eight_bytes(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t reversed = 0;
+        for (int i = 0; i < 8; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+        word = reversed;
+    }
+    return word;
+}
+
+constexpr std::uint64_t each_byte(unsigned char c) { return std::uint64_t{0x0101010101010101} * c; }
+
+// Whether all eight bytes are digits: a byte below "0" borrows into its
+// top bit, one above "9" carries into it. While all are digits, nothing
+// carries from one byte into the next.
+bool eight_digits(std::uint64_t word) {
+    return (((word + each_byte(0x46)) | (word - each_byte('0'))) & each_byte(0x80)) == 0;
+}
+
+// The number that eight digits write, the first the most significant:
+// neighbouring digits, then pairs, then fours are combined in parallel.
+std::uint32_t value_of_eight_digits(std::uint64_t word) {
+    word -= each_byte('0');
+    word = word * 10 + (word >> 8);  // each even byte: 10 * digit + the next digit
+    constexpr std::uint64_t pair_mask = 0x000000FF000000FF;
+    constexpr std::uint64_t first_pairs = 100 + (std::uint64_t{1000000} << 32);
+    constexpr std::uint64_t second_pairs = 1 + (std::uint64_t{10000} << 32);
+    return static_cast<std::uint32_t>(
+        (((word & pair_mask) * first_pairs) + (((word >> 16) & pair_mask) * second_pairs)) >> 32);
+}
+
+// Whether all eight bytes are 0..32: with a byte of 128 or more the top
+// bit is set in the word itself, and while all are below 128, adding 95 to
+// each sets it exactly in those above 32, with no carry between them.
+bool eight_trimmable(std::uint64_t word) { return ((word | (word + each_byte(95))) & each_byte(0x80)) == 0; }
+
+// Whether one of the eight bytes is c: a byte that is 0 after the
+// exclusive or borrows into its top bit, and while none is, nothing
+// borrows.
+bool holds_byte(std::uint64_t word, unsigned char c) {
+    const std::uint64_t x = word ^ each_byte(c);
+    return ((x - each_byte(1)) & ~x & each_byte(0x80)) != 0;
+}
+
+// Trimming, out of the way of the common text that starts and ends with
+// neither a blank nor a control byte: [begin, end) without the bytes 0..32
+// at its front, or at its end, but never the first occurrence of `kept`,
+// the decimal separator: trimming stops at it.
+bool removable_word(std::uint64_t word, unsigned char kept) {
+    return eight_trimmable(word) && !holds_byte(word, kept);
+}
+
+[[gnu::noinline]] const unsigned char* trimmed_front(const unsigned char* begin, const unsigned char* end,
+                                                     unsigned char kept) {
+    while (begin != end && trimmable(*begin) && *begin != kept) {
+        if (end - begin >= 8 && removable_word(eight_bytes(begin), kept)) {
+            begin += 8;
+        } else {
+            ++begin;
+        }
+    }
+    return begin;
+}
+
+[[gnu::noinline]] const unsigned char* trimmed_back(const unsigned char* begin, const unsigned char* end,
+                                                    unsigned char kept) {
+    while (end != begin && trimmable(end[-1])) {
+        if (end[-1] == kept) {
+            // Kept if it is the first: no other one before it.
+            const unsigned char* p = begin;
+            while (*p != kept) ++p;
+            if (p == end - 1) break;
+        }
+        if (end - begin >= 8 && removable_word(eight_bytes(end - 8), kept)) {
+            end -= 8;
+        } else {
+            --end;
+        }
+    }
+    return end;
+}
+
+[[gnu::always_inline]] inline void trim(const unsigned char*& begin, const unsigned char*& end, unsigned char kept) {
+    if (begin != end && trimmable(*begin) && *begin != kept) begin = trimmed_front(begin, end, kept);
+    if (end != begin && trimmable(end[-1])) end = trimmed_back(begin, end, kept);
+}
+
+// The first occurrence of c in [p, end), or end.
+[[gnu::always_inline]] inline const unsigned char* find_byte(const unsigned char* p, const unsigned char* end,
+                                                            unsigned char c) {
+    if (end - p >= 32) {
+        const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+        return found != nullptr ? static_cast<const unsigned char*>(found) : end;
+    }
+    while (p != end && *p != c) ++p;
+    return p;
+}
+
 // What reading the syntax [+-] digits [point digits] [(e|E) [+-] digits]
-// found: the one reader of the syntax, for the fast and the defining
-// computation alike. The digits are also summed in an integer, which
+// found: the one reader of the syntax, for both ways of preparing the
+// text. The digits are also summed in an integer, which
 // wraps only past 19 digits other than leading zeros.
 struct scanned_number {
     bool complete = false;  // false: rejected at once (no digit, or a bare exponent letter)
     bool mantissa_negative = false;
     const unsigned char* mantissa_begin = nullptr;  // digits, with the point among them
     const unsigned char* mantissa_end = nullptr;
+    const unsigned char* point = nullptr;           // where the point stands, or null
+    const unsigned char* exponent_letter = nullptr;  // where the exponent letter stands, or null
     std::size_t digit_count = 0;
     std::size_t fraction_digits = 0;
     std::uint64_t whole = 0;
@@ -114,16 +216,29 @@ struct scanned_number {
     if (p != end && (*p == '+' || *p == '-')) mantissa_negative = *p++ == '-';
     number.mantissa_negative = mantissa_negative;
     const unsigned char* const mantissa_begin = p;
-    for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    // Taken modulo 2^64 either way, the sum of eight digits at a time is
+    // the sum digit by digit; a text as short as most are takes the loop
+    // alone.
+    auto read_digits = [&] {
+        if (end - p >= 16) {
+            for (std::uint64_t word; end - p >= 8 && eight_digits(word = eight_bytes(p)); p += 8)
+                whole = whole * 100000000 + value_of_eight_digits(word);
+        }
+        for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    };
+    read_digits();
     std::size_t digit_count = static_cast<std::size_t>(p - mantissa_begin);
     std::size_t fraction_digits = 0;
+    const unsigned char* point_at = nullptr;
     if (p != end && *p == point) {
+        point_at = p;
         const unsigned char* const fraction_begin = ++p;
-        for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        read_digits();
         fraction_digits = static_cast<std::size_t>(p - fraction_begin);
         digit_count += fraction_digits;
     }
     number.mantissa_begin = mantissa_begin;
+    number.point = point_at;
     number.mantissa_end = p;
     number.digit_count = digit_count;
     number.fraction_digits = fraction_digits;
@@ -134,14 +249,16 @@ struct scanned_number {
     // already far past the point where every folded exponent overflows.
     long long exponent = 0;
     bool exponent_negative = false;
+    const unsigned char* exponent_letter = nullptr;
     if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
+        exponent_letter = p++;
         if (p != end && (*p == '+' || *p == '-')) exponent_negative = *p++ == '-';
         if (p == end || !is_digit(*p)) return number;
         for (; p != end && is_digit(*p); ++p) {
             if (exponent < 1'000'000) exponent = exponent * 10 + (*p - '0');
         }
     }
+    number.exponent_letter = exponent_letter;
     number.exponent_negative = exponent_negative;
     number.exponent = exponent;
     number.complete = true;
@@ -150,13 +267,20 @@ struct scanned_number {
 }
 
 // Digits accumulate as value = value * 10 + d in double precision, left to
-// right, the point skipped.
+// right, the point skipped. From 2^54 on, value * 10 is at least 2^57,
+// where a unit in the last place is 32 or more: adding a digit, 9 at
+// most, rounds back to the product. So from there on only the products
+// remain, one for each digit left.
 double accumulate_digits(const unsigned char* begin, const unsigned char* end) {
     double value = 0.0;
-    for (const unsigned char* p = begin; p != end; ++p) {
+    const unsigned char* p = begin;
+    for (; p != end && value < 0x1p54; ++p) {
         if (!is_digit(*p)) continue;
         value = value * 10.0;
         value = value + static_cast<double>(*p - '0');
+    }
+    for (; p != end; ++p) {
+        if (is_digit(*p)) value = value * 10.0;
     }
     return value;
 }
@@ -175,18 +299,13 @@ folded_exponent fold(const scanned_number& number) {
 }
 
 constexpr parse_result overflow_result{0.0, errc::overflow};
+constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 
 // value, the digits' whole number (below 10^255), times or divided by
-// 10^n, in the two steps of the definition for n above 306, with the
-// powers from the table; the overflow result when a product passes the
-// largest double or n is 615 or more.
-parse_result apply_power(double value, long long n, bool dividing) {
-    // Up to 10^22 a product stays below 10^277 and a quotient of a whole
-    // number is 0 or normal: one operation, nothing to check.
-    if (n <= 22) {
-        const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
-        return {dividing ? value / power : value * power, errc::ok};
-    }
+// 10^n for n above 22, in the two steps of the definition for n above
+// 306, with the powers from the table; the overflow result when a product
+// passes the largest double or n is 615 or more.
+[[gnu::always_inline]] inline parse_result apply_large_power(double value, long long n, bool dividing) {
     if (n >= overflowing_exponent) return overflow_result;
     auto step = [&](long long k) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
@@ -206,159 +325,153 @@ parse_result apply_power(double value, long long n, bool dividing) {
     return {value, errc::ok};
 }
 
+[[gnu::always_inline]] inline parse_result apply_power(double value, long long n, bool dividing) {
+    // Up to 10^22 a product stays below 10^277 and a quotient of a whole
+    // number is 0 or normal: one operation, nothing to check.
+    if (n <= 22) {
+        const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
+        return {dividing ? value / power : value * power, errc::ok};
+    }
+    return apply_large_power(value, n, dividing);
+}
+
+// The accumulated value of more than 19 digits: leading zeros keep the
+// accumulation at exactly 0 and the integer from growing, so they do not
+// count toward the 19 digits that the integer holds.
+[[gnu::noinline]] double accumulated_value_of_many(const unsigned char* first, const unsigned char* end,
+                                                   const unsigned char* point, std::uint64_t whole) {
+    for (;;) {
+        if (end - first >= 8 && eight_bytes(first) == each_byte('0')) {
+            first += 8;
+        } else if (first != end && (*first == '0' || first == point)) {
+            ++first;
+        } else {
+            break;
+        }
+    }
+    const auto significant_count =
+        static_cast<std::size_t>(end - first) - (point != nullptr && point >= first ? 1u : 0u);
+    if (significant_count <= 19 && whole <= exact_limit) return static_cast<double>(whole);
+    return accumulate_digits(first, end);
+}
+
 // The digits' accumulated value. While their integer stays at or below
 // 2^53, so does every step of the accumulation in double precision, and
-// each of those steps is exact: the integer is the value. Leading zeros
-// keep the accumulation at exactly 0 and the integer from growing, so
-// they do not count toward the 19 digits that the integer holds.
-double accumulated_value(const scanned_number& number) {
-    constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
+// each of those steps is exact: the integer is the value.
+[[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
     if (number.digit_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
-    const unsigned char* first = number.mantissa_begin;
-    while (first != number.mantissa_end && (*first == '0' || !is_digit(*first))) ++first;
-    std::size_t significant_count = 0;
-    for (const unsigned char* p = first; p != number.mantissa_end; ++p) significant_count += is_digit(*p) ? 1u : 0u;
-    if (significant_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
-    return accumulate_digits(first, number.mantissa_end);
+    return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
 }
 
 // The value of a completely read number, or the overflow error.
-parse_result compute_value(const scanned_number& number) {
+[[gnu::always_inline]] inline parse_result compute_value(const scanned_number& number) {
     double value = accumulated_value(number);
     const folded_exponent folded = fold(number);
     if (number.mantissa_negative) value = value * -1.0;
     return apply_power(value, folded.n, folded.dividing);
 }
 
-// 10^n as 1.0 multiplied by 10.0 n times, each product rounded; false
-// when a product would pass the largest double (the 309th does), which
-// is then not carried out.
-bool power_by_products(long long n, double& power) {
-    power = 1.0;
-    for (long long k = 0; k < n; ++k) {
-        if (power > 0x1.fffffffffffffp1023 / 10.0) return false;
-        power = power * 10.0;
-    }
-    return true;
-}
-
-// The defining procedure: value * 10 + d digit by digit, and each power
-// multiplied out where it is used.
-parse_result compute_value_by_definition(const scanned_number& number) {
-    double value = accumulate_digits(number.mantissa_begin, number.mantissa_end);
-    const folded_exponent folded = fold(number);
-    long long n = folded.n;
-    const bool dividing = folded.dividing;
-    if (number.mantissa_negative) value = value * -1.0;
-    auto step = [&](long long k) {
-        double power = 0.0;
-        if (!power_by_products(k, power)) return false;
-        if (dividing) {
-            value = value / power;
-            return true;
-        }
-        return multiply_in_range(value, power, value);
-    };
-    if (n > first_step_power) {
-        if (!step(first_step_power)) return overflow_result;
-        n -= first_step_power;
-    }
-    if (!step(n)) return overflow_result;
-    return {value, errc::ok};
-}
-
-// A text with separators of any bytes: the rules on the raw text, then a
-// copy with the first decimal separator replaced by ".", which the syntax
-// reads. Every rejection here is the same conversion error, so their order
-// does not matter, and a text too long after trimming needs no more look.
+// A text whose decimal separator is a sign or a digit: the rules on the
+// raw text, then a copy of the trimmed text with the first decimal
+// separator replaced by ".", which the syntax reads. Such a separator is
+// never trimmed, and "." always breaks a rule.
 struct prepared_text {
     unsigned char bytes[max_trimmed_length];
     std::size_t length;
 };
 
 bool prepare(std::string_view raw, separators seps, prepared_text& out) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
-    const std::size_t size = raw.size();
+    const auto* const raw_begin = reinterpret_cast<const unsigned char*>(raw.data());
+    const auto* const raw_end = raw_begin + raw.size();
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
-    const bool thousands_rejected = thousands != decimal;
-
-    // A decimal separator of 0..32 is read as "." where it first occurs,
-    // which ends the trimming there.
-    std::size_t point_at = size;
-    if (trimmable(decimal) && size != 0) {
-        if (const void* first = std::memchr(bytes, decimal, size))
-            point_at = static_cast<std::size_t>(static_cast<const unsigned char*>(first) - bytes);
-    }
-    auto trimmed_away = [&](std::size_t i) { return trimmable(bytes[i]) && i != point_at; };
-    std::size_t begin = 0;
-    std::size_t end = size;
-    while (begin < end && trimmed_away(begin)) ++begin;
-    while (end > begin && trimmed_away(end - 1)) --end;
-    if (end - begin > max_trimmed_length) return false;
-
-    // Of the separator rules, only a thousands separator of 0..32 can
-    // apply to the bytes that were trimmed away.
-    if (thousands_rejected && trimmable(thousands) && size != 0 && std::memchr(bytes, thousands, size)) return false;
-    const int rejected_thousands = thousands_rejected ? thousands : -1;
-    const int rejected_point = decimal != '.' ? '.' : -1;
-    out.length = end - begin;
-    for (std::size_t i = begin; i < end; ++i) {
-        const unsigned char c = bytes[i];
-        if (c == rejected_thousands || c == rejected_point) return false;
-        if (c == decimal && point_at == size) point_at = i;
-        out.bytes[i - begin] = c;
-    }
-    if (point_at < end) out.bytes[point_at - begin] = '.';
+    const unsigned char* begin = raw_begin;
+    const unsigned char* end = raw_end;
+    trim(begin, end, decimal);
+    if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return false;
+    if (thousands != decimal && find_byte(raw_begin, raw_end, thousands) != raw_end) return false;
+    if (find_byte(raw_begin, raw_end, '.') != raw_end) return false;
+    out.length = static_cast<std::size_t>(end - begin);
+    if (out.length != 0) std::memcpy(out.bytes, begin, out.length);
+    if (void* point = std::memchr(out.bytes, decimal, out.length)) *static_cast<unsigned char*>(point) = '.';
     return true;
+}
+
+// Whether a thousands separator that does not stop the reading is in the
+// text: in the bytes trimmed from [raw_begin, raw_end) to [begin, end), or
+// read as a sign, the exponent letter or a digit before `stop`, where the
+// reading stopped; what follows was looked at already.
+[[gnu::always_inline]] inline bool holds_read_thousands(const unsigned char* raw_begin, const unsigned char* raw_end,
+                                            const unsigned char* begin, const unsigned char* end,
+                                            const unsigned char* exponent_letter, const unsigned char* stop,
+                                            unsigned char thousands) {
+    if (trimmable(thousands))
+        return find_byte(raw_begin, begin, thousands) != begin || find_byte(end, raw_end, thousands) != raw_end;
+    if (thousands == '+' || thousands == '-')
+        return *begin == thousands || (exponent_letter != nullptr && exponent_letter[1] == thousands);
+    if (thousands == 'e' || thousands == 'E') return exponent_letter != nullptr && *exponent_letter == thousands;
+    return find_byte(begin, stop, thousands) != stop;
+}
+
+// A decimal separator that the reader would take for a sign or a digit.
+bool sign_or_digit(unsigned char c) { return is_digit(c) || c == '+' || c == '-'; }
+
+constexpr parse_result invalid_result{0.0, errc::invalid};
+
+// The value of a completely read number, or the error: the overflow error
+// first, the conversion error for bytes left after the reading.
+[[gnu::always_inline]] inline parse_result value_of(const scanned_number& number, const unsigned char* end) {
+    const parse_result result = compute_value(number);
+    if (result.ec == errc::ok && number.stop != end) return invalid_result;
+    return result;
+}
+
+// A sign or a digit as the decimal separator: the reader would take it
+// for itself, so it reads a copy with the point in place. Apart, so that
+// its buffer weighs on no other call.
+[[gnu::noinline]] parse_result parse_prepared(std::string_view text, separators seps) {
+    prepared_text prepared;
+    if (!prepare(text, seps, prepared)) return invalid_result;
+    const unsigned char* const end = prepared.bytes + prepared.length;
+    const scanned_number number = scan(prepared.bytes, end, '.');
+    if (!number.complete) return invalid_result;
+    return value_of(number, end);
 }
 
 }  // namespace
 
 parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    constexpr parse_result invalid{0.0, errc::invalid};
+    // Too long, with nothing to trim at either end: a paste, turned away
+    // before anything else.
+    if (text.size() > max_trimmed_length && !trimmable(static_cast<unsigned char>(text.front())) &&
+        !trimmable(static_cast<unsigned char>(text.back())))
+        return invalid_result;
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
+    if (sign_or_digit(decimal)) return parse_prepared(text, seps);
 
-    scanned_number number;
-    const unsigned char* end = nullptr;
-    prepared_text prepared;
-    if (outside_syntax_and_trim(decimal) && outside_syntax_and_trim(thousands)) {
-        // The first decimal separator can only stand where the syntax
-        // expects the point, and a byte that breaks a separator rule stops
-        // the reading; the rules need a look only at what is left then.
-        const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
-        end = begin + text.size();
-        while (begin != end && trimmable(*begin)) ++begin;
-        while (end != begin && trimmable(end[-1])) --end;
-        if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid;
-        number = scan(begin, end, decimal);
-        if (!number.complete) return invalid;
-        for (const unsigned char* rest = number.stop; rest != end; ++rest) {
-            if ((*rest == thousands && thousands != decimal) || (*rest == '.' && decimal != '.')) return invalid;
-        }
-    } else {
-        if (!prepare(text, seps, prepared)) return invalid;
-        end = prepared.bytes + prepared.length;
-        number = scan(prepared.bytes, end, '.');
-        if (!number.complete) return invalid;
+    // Read on the text as it is. The first decimal separator stands where
+    // the reader expects the point, as nothing before it there is that
+    // byte: neither the trimmed bytes (unless the separator is one of
+    // them, and then the trimming stops at it), nor a sign or a digit. A
+    // byte that breaks a separator rule and that the reader does not know
+    // stops the reading; only what is left then needs a look for it.
+    const bool thousands_rejected = thousands != decimal;
+    const auto* const raw_begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const raw_end = raw_begin + text.size();
+    const unsigned char* begin = raw_begin;
+    const unsigned char* end = raw_end;
+    trim(begin, end, decimal);
+    if (static_cast<std::size_t>(end - begin) > max_trimmed_length) return invalid_result;
+    const scanned_number number = scan(begin, end, decimal);
+    if (!number.complete) return invalid_result;
+    for (const unsigned char* rest = number.stop; rest != end; ++rest) {
+        if ((*rest == thousands && thousands_rejected) || (*rest == '.' && decimal != '.')) return invalid_result;
     }
-
-    const parse_result result = compute_value(number);
-    if (result.ec == errc::ok && number.stop != end) return invalid;
-    return result;
-}
-
-parse_result detail::parse_coefficient_by_definition(std::string_view text, separators seps) noexcept {
-    constexpr parse_result invalid{0.0, errc::invalid};
-    prepared_text prepared;
-    if (!prepare(text, seps, prepared)) return invalid;
-    const unsigned char* const end = prepared.bytes + prepared.length;
-    const scanned_number number = scan(prepared.bytes, end, '.');
-    if (!number.complete) return invalid;
-    const parse_result result = compute_value_by_definition(number);
-    if (result.ec == errc::ok && number.stop != end) return invalid;
-    return result;
+    if (thousands_rejected && !outside_syntax_and_trim(thousands) &&
+        holds_read_thousands(raw_begin, raw_end, begin, end, number.exponent_letter, number.stop, thousands))
+        return invalid_result;
+    return value_of(number, end);
 }
 
 narrow_result narrow_to_float(double value) noexcept {

@@ -1,4 +1,7 @@
+#include "numtext/defining.h"
 #include "numtext/numtext.h"
+#include "numtext/yardstick/yardstick.h"
+#include "table_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,11 @@ constexpr separators english{'.', ','};
 
 std::string format_bits(std::uint32_t bits, separators seps, int digits = 2) {
     return numtext::format_number(std::bit_cast<float>(bits), digits, seps);
+}
+
+std::string yardstick_bits(std::uint32_t bits, separators seps, int digits = 2) {
+    char text[numtext::max_formatted_length];
+    return std::string(text, numtext_yardstick::format(std::bit_cast<float>(bits), digits, seps, text));
 }
 
 TEST(FormatNumber, WritesTheNumberStyleWithTwoDecimals) {
@@ -75,6 +83,10 @@ TEST(FormatNumber, WritesTheNumberStyleWithTwoDecimals) {
     for (const auto& c : cases) {
         EXPECT_EQ(format_bits(c.bits, german), c.german) << std::hex << c.bits;
         EXPECT_EQ(format_bits(c.bits, english), c.english) << std::hex << c.bits;
+        // The yardstick that the sampled and exhaustive runs trust writes
+        // these texts too.
+        EXPECT_EQ(yardstick_bits(c.bits, german), c.german) << std::hex << c.bits;
+        EXPECT_EQ(yardstick_bits(c.bits, english), c.english) << std::hex << c.bits;
     }
 }
 
@@ -157,5 +169,62 @@ TEST(FormatNumber, ReadsBackAsTheValueAcrossAllFloats) {
     std::feclearexcept(FE_ALL_EXCEPT);
     EXPECT_GT(checked, 1'000'000u);
 }
+
+using flinear::test_rows::operator<<;
+using flinear::test_rows::row_name;
+
+// A separator pair and the layout it takes.
+struct SeparatorPair {
+    const char* name;
+    separators seps;
+};
+
+class FormatAgainstYardstick : public testing::TestWithParam<SeparatorPair> {};
+
+// Every 131071st bit pattern (a prime stride reaches every exponent and
+// both signs) with every count of decimals, by both of numtext's roads to
+// the integer levels, against the yardstick.
+TEST_P(FormatAgainstYardstick, AgreesOverSampledFloatsAndEveryCountOfDecimals) {
+    const separators seps = GetParam().seps;
+    std::size_t compared = 0;
+    std::size_t differing = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::uint64_t pattern = 0; pattern <= 0xFFFFFFFF; pattern += 131071) {
+        const auto bits = static_cast<std::uint32_t>(pattern);
+        const float value = std::bit_cast<float>(bits);
+        for (int digits = -1; digits <= 11; ++digits) {
+            char expected[numtext::max_formatted_length];
+            const std::string_view want(expected, numtext_yardstick::format(value, digits, seps, expected));
+            char fast[numtext::max_formatted_length];
+            char by_levels[numtext::max_formatted_length];
+            const std::string_view got(fast, numtext::format_number(value, digits, seps, fast));
+            const std::string_view got_by_levels(
+                by_levels, numtext::detail::format_number_by_levels(value, digits, seps, by_levels));
+            ASSERT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID), 0) << std::hex << bits;
+            ++compared;
+            if (got == want && got_by_levels == want) continue;
+            ++differing;
+            ADD_FAILURE() << std::hex << bits << std::dec << " digits " << digits << ": \"" << got
+                          << "\" by numtext, \"" << got_by_levels << "\" by the levels, \"" << want
+                          << "\" by the yardstick";
+            ASSERT_LT(differing, 10u);
+        }
+    }
+    EXPECT_GT(compared, 400'000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, FormatAgainstYardstick,
+    testing::Values(
+        // Written at once.
+        SeparatorPair{"German", {',', '.'}}, SeparatorPair{"English", {'.', ','}},
+        SeparatorPair{"thousands_0", {',', '\0'}}, SeparatorPair{"both_0", {'\0', '\0'}},
+        SeparatorPair{"tab_and_blank", {'\t', ' '}}, SeparatorPair{"equal_commas", {',', ','}},
+        // The general layout: a separator the text may hold for itself.
+        SeparatorPair{"digit_zero_and_minus", {'0', '-'}}, SeparatorPair{"equal_zeros", {'0', '0'}},
+        SeparatorPair{"digit_five_point", {'5', '.'}}, SeparatorPair{"digit_thousands", {',', '9'}},
+        SeparatorPair{"minus_and_E", {'-', 'E'}}, SeparatorPair{"E_point", {'E', ','}},
+        SeparatorPair{"plus_and_blank", {'+', ' '}}, SeparatorPair{"point_and_plus", {'.', '+'}}),
+    row_name);
 
 }  // namespace

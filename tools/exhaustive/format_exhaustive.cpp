@@ -1,31 +1,37 @@
-// Holds numtext::format_number against its defining procedure, the chain
-// of divisions, over float bit patterns: every one of the 2^32 by default,
+// Holds numtext::format_number against the yardstick (numtext/yardstick),
+// which follows the number style's rules step by step and shares no code
+// with numtext, over float bit patterns: every one of the 2^32 by default,
 // or every K-th with --stride K (a prime stride reaches every exponent and
 // both signs). Each pattern is written under every pair of separators and
-// every count of decimals asked for, by both roads, and the texts must be
-// equal byte for byte. All cores share the work.
+// every count of decimals asked for, by numtext and by the yardstick, and
+// the texts must be equal byte for byte. With --levels, numtext's road
+// through the chain of divisions (format_number_by_levels), which
+// format_number takes only for the few values its direct road cannot
+// decide, is held against the yardstick as well. All cores share the work.
 //
 //   numtext_format_exhaustive [--stride K] [--digits N[,N...]]
-//                             [--separators DT]... [--threads T]
+//                             [--separators DT]... [--levels] [--threads T]
 //
 // --separators takes the decimal and the thousands separator as two
-// bytes, "\0" for the byte 0; it may be given more than once. --digits
-// defaults to 2, the only count of decimals the program asks for.
+// bytes, "\0" for the byte 0 and "\t" for the tab; it may be given more
+// than once. --digits defaults to 2, the only count of decimals the
+// program asks for.
 //
-// The default separator pairs are one for each layout the fast road can
-// take: "," and "." (the German ones), which the direct layout writes, and
-// "0" and "-", a digit and a sign, which no direct layout can place and
-// which take the general layout that follows the rules character by
+// The default separator pairs are one for each layout numtext can take:
+// "," and "." (the German ones), which it writes at once, and "0" and "-",
+// a digit and a sign, which it lays out by the general rules character by
 // character. The run with no arguments thus compares 2^32 patterns x 2
-// pairs x 1 count of decimals = 2^33 texts.
+// pairs x 1 count of decimals = 2^33 texts. The yardstick forms a
+// pattern's digits once for all pairs and lays out its text once; only
+// its separators are placed for each pair.
 //
 // Prints the count of differing cases, the first few of them, and the
 // time taken (wall and processor); exits with 0 only when none differ and
-// neither road raised the overflow, division-by-zero or invalid-operation
-// flag.
+// neither raised the overflow, division-by-zero or invalid-operation flag.
 
 #include "numtext/defining.h"
 #include "numtext/numtext.h"
+#include "numtext/yardstick/yardstick.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +54,7 @@ struct settings {
     std::uint64_t stride = 1;
     std::vector<int> digits;
     std::vector<numtext::separators> separator_pairs;
+    bool levels = false;
     unsigned threads = 0;
 };
 
@@ -55,7 +62,7 @@ struct settings {
     std::fprintf(stderr,
                  "numtext_format_exhaustive: %s\n"
                  "usage: numtext_format_exhaustive [--stride K] [--digits N[,N...]] [--separators DT]... "
-                 "[--threads T]\n",
+                 "[--levels] [--threads T]\n",
                  complaint);
     std::exit(2);
 }
@@ -68,12 +75,16 @@ long long number_argument(std::string_view text, long long lowest, long long hig
     return number;
 }
 
-// "\0" stands for the byte 0, so a separator pair reads as two bytes.
+// "\0" stands for the byte 0 and "\t" for the tab, so a separator pair
+// reads as two bytes.
 numtext::separators separator_argument(std::string_view text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text.substr(i, 2) == "\\0") {
             bytes += '\0';
+            ++i;
+        } else if (text.substr(i, 2) == "\\t") {
+            bytes += '\t';
             ++i;
         } else {
             bytes += text[i];
@@ -87,6 +98,10 @@ settings read_settings(int argc, char** argv) {
     settings s;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        if (option == "--levels") {
+            s.levels = true;
+            continue;
+        }
         if (i + 1 >= argc) usage("an option without its value");
         const std::string_view value = argv[++i];
         if (option == "--stride") {
@@ -128,34 +143,44 @@ std::string quoted(const char* text, std::size_t length) {
     return out + "\"";
 }
 
-// The patterns first + k * stride for k in [begin, end).
+// The patterns k * stride for k in [begin, end).
 void check_slice(const settings& s, std::uint64_t begin, std::uint64_t end, tally& total) {
     std::uint64_t cases = 0;
     std::uint64_t differing = 0;
     std::vector<std::string> examples;
     std::feclearexcept(FE_ALL_EXCEPT);
+    auto compare = [&](std::uint32_t bits, int digits, const char* road, const char* got, std::size_t got_length,
+                       const char* expected, std::size_t expected_length) {
+        if (std::string_view(got, got_length) == std::string_view(expected, expected_length)) return;
+        ++differing;
+        if (examples.size() < shown_differences) {
+            char head[64];
+            std::snprintf(head, sizeof head, "0x%08X digits %d: ", static_cast<unsigned>(bits), digits);
+            examples.push_back(head + quoted(got, got_length) + " by " + road + ", " +
+                               quoted(expected, expected_length) + " by the yardstick");
+        }
+    };
     for (std::uint64_t k = begin; k < end; ++k) {
         const auto bits = static_cast<std::uint32_t>(k * s.stride);
         const float value = std::bit_cast<float>(bits);
-        for (const numtext::separators seps : s.separator_pairs) {
-            for (const int digits : s.digits) {
-                char fast[numtext::max_formatted_length];
-                char reference[numtext::max_formatted_length];
-                const std::size_t fast_length = numtext::format_number(value, digits, seps, fast);
-                const std::size_t reference_length =
-                    numtext::detail::format_number_by_definition(value, digits, seps, reference);
+        for (const int digits : s.digits) {
+            const numtext_yardstick::unseparated_text laid_out = numtext_yardstick::lay_out(value, digits);
+            for (const numtext::separators seps : s.separator_pairs) {
+                char expected[numtext::max_formatted_length];
+                const std::size_t expected_length = numtext_yardstick::separate(laid_out, seps, expected);
+                char got[numtext::max_formatted_length];
+                const std::size_t got_length = numtext::format_number(value, digits, seps, got);
                 ++cases;
-                if (std::string_view(fast, fast_length) == std::string_view(reference, reference_length)) continue;
-                ++differing;
-                if (examples.size() < shown_differences) {
-                    char head[64];
-                    std::snprintf(head, sizeof head, "0x%08X digits %d: ", static_cast<unsigned>(bits), digits);
-                    examples.push_back(head + quoted(fast, fast_length) + " by the fast road, " +
-                                       quoted(reference, reference_length) + " by definition");
+                compare(bits, digits, "format_number", got, got_length, expected, expected_length);
+                if (s.levels) {
+                    const std::size_t levels_length = numtext::detail::format_number_by_levels(value, digits, seps, got);
+                    ++cases;
+                    compare(bits, digits, "the levels", got, levels_length, expected, expected_length);
                 }
             }
         }
     }
+    // Neither numtext nor the yardstick raises these flags.
     const bool flags_raised = std::fetestexcept(trapping_flags) != 0;
     const std::scoped_lock hold(total.lock);
     total.cases += cases;
@@ -178,10 +203,25 @@ int main(int argc, char** argv) {
     tally total;
     std::atomic<std::uint64_t> next{0};
     std::vector<std::thread> workers;
+    // A line on standard error after every 64th of the patterns of a long
+    // run, so that it shows how far it got and how fast it goes.
+    const std::uint64_t report_every = patterns >= (std::uint64_t{1} << 28) ? patterns / 64 : patterns + 1;
+    std::atomic<std::uint64_t> done{0};
     for (unsigned t = 0; t < s.threads; ++t) {
         workers.emplace_back([&] {
-            for (std::uint64_t begin; (begin = next.fetch_add(slice)) < patterns;)
-                check_slice(s, begin, std::min(begin + slice, patterns), total);
+            for (std::uint64_t begin; (begin = next.fetch_add(slice)) < patterns;) {
+                const std::uint64_t end = std::min(begin + slice, patterns);
+                check_slice(s, begin, end, total);
+                const std::uint64_t before = done.fetch_add(end - begin);
+                if ((before + end - begin) / report_every != before / report_every) {
+                    const double elapsed =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                    const double processor = static_cast<double>(std::clock() - processor_started) / CLOCKS_PER_SEC;
+                    std::fprintf(stderr, "%llu of %llu bit patterns, %.0f s (processor %.0f s)\n",
+                                 static_cast<unsigned long long>(before + end - begin),
+                                 static_cast<unsigned long long>(patterns), elapsed, processor);
+                }
+            }
         });
     }
     for (auto& worker : workers) worker.join();
@@ -191,7 +231,8 @@ int main(int argc, char** argv) {
     const double processor_seconds = static_cast<double>(std::clock() - processor_started) / CLOCKS_PER_SEC;
 
     for (const auto& example : total.examples) std::printf("differs: %s\n", example.c_str());
-    std::string covered = "separators";
+    std::string covered = s.levels ? "format_number and the levels against the yardstick, separators"
+                                   : "format_number against the yardstick, separators";
     for (const numtext::separators seps : s.separator_pairs) {
         const char pair[] = {seps.decimal, seps.thousands};
         covered += ' ';
