@@ -1,0 +1,295 @@
+// The toolkit-neutral component layer's texts: message texts, the error
+// dialog's description and answers, the application title, and the
+// reading of form descriptions.
+#include "table_rows.h"
+#include "ui_test_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using flinear::Error;
+using flinear::ErrorKind;
+
+using flinear::test_rows::operator<<;
+using flinear::test_rows::row_name;
+
+// ---------------------------------------------------------------- texts
+
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    bool valid;
+};
+
+class Utf8Check : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Check, ClassifiesBytes) { EXPECT_EQ(ui::is_valid_utf8(GetParam().bytes), GetParam().valid); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8Check,
+    testing::Values(Utf8Case{"empty", "", true}, Utf8Case{"ascii", "Floating point overflow", true},
+                    Utf8Case{"two_byte", "L\xC3\xB6sung", true}, Utf8Case{"three_byte", "\xE2\x82\xAC", true},
+                    Utf8Case{"four_byte", "\xF0\x9F\x98\x80", true},
+                    Utf8Case{"highest_code_point", "\xF4\x8F\xBF\xBF", true},
+                    Utf8Case{"lone_continuation", "a\x80z", false}, Utf8Case{"latin1_o_umlaut", "L\xF6sung", false},
+                    Utf8Case{"cut_off_two_byte", "ab\xC3", false}, Utf8Case{"cut_off_four_byte", "\xF0\x9F\x98", false},
+                    Utf8Case{"wrong_continuation", "\xC3\x41", false},
+                    Utf8Case{"overlong_two_byte", "\xC0\xAF", false},
+                    Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", false},
+                    Utf8Case{"overlong_four_byte", "\xF0\x80\x80\xAF", false},
+                    Utf8Case{"surrogate", "\xED\xA0\x80", false},
+                    Utf8Case{"beyond_10FFFF", "\xF4\x90\x80\x80", false}, Utf8Case{"byte_F8", "\xF8", false},
+                    Utf8Case{"byte_FF", "x\xFF", false}),
+    row_name);
+
+TEST(DialogMessage, AppendsAPeriodOnlyWhereMissing) {
+    EXPECT_EQ(ui::dialog_message("Floating point overflow"), "Floating point overflow.");
+    EXPECT_EQ(ui::dialog_message("\"abc\" is an invalid float"), "\"abc\" is an invalid float.");
+    EXPECT_EQ(ui::dialog_message("Already ends."), "Already ends.");
+    EXPECT_EQ(ui::dialog_message(""), "");
+    EXPECT_EQ(ui::dialog_message("..."), "...");
+}
+
+TEST(DialogMessage, ReadsInvalidUtf8AsWindows1252) {
+    // 0xF6 is "ö" and 0x80 the euro sign in Windows-1252.
+    EXPECT_EQ(ui::dialog_message("L\xF6sung"), "L\xC3\xB6sung.");
+    EXPECT_EQ(ui::dialog_message("\x80 5"), "\xE2\x82\xAC 5.");
+    // Valid UTF-8 is taken as it is, not converted a second time.
+    EXPECT_EQ(ui::dialog_message("L\xC3\xB6sung"), "L\xC3\xB6sung.");
+}
+
+TEST(DialogText, HasTheMessageAnEmptyLineAndTheTwoInstructions) {
+    EXPECT_EQ(ui::dialog_text("Floating point overflow."),
+              "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+              "Press Cancel to kill the program.");
+    EXPECT_EQ(ui::dialog_text(""),
+              "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
+}
+
+// The error dialog's description, which every toolkit builds its dialog
+// from: each row reads one of its parts.
+std::string answer_name(ui::DialogAnswer answer) { return answer == ui::DialogAnswer::Ok ? "Ok" : "Cancel"; }
+
+std::string caption_of(const ui::DialogDescription& dialog, ui::DialogAnswer answer) {
+    const std::size_t index = dialog.index_of(answer);
+    return index < dialog.buttons.size() ? dialog.buttons[index].caption : "(no button)";
+}
+
+struct DescriptionRow {
+    const char* name;
+    std::function<std::string(const ui::DialogDescription&)> read;
+    std::string expected;
+};
+
+void PrintTo(const DescriptionRow& row, std::ostream* os) { *os << row.name; }
+
+class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {};
+
+TEST_P(ErrorDialogDescription, NamesEveryPartOfTheDialog) {
+    const ui::DialogDescription dialog = ui::error_dialog("rechner.neu", "Floating point overflow.\r\n\r\nPress");
+    EXPECT_EQ(GetParam().read(dialog), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorDialogDescription,
+    testing::Values(
+        DescriptionRow{"title", [](const ui::DialogDescription& d) { return d.title; }, "rechner.neu"},
+        DescriptionRow{"text_as_given", [](const ui::DialogDescription& d) { return d.text; },
+                       "Floating point overflow.\r\n\r\nPress"},
+        DescriptionRow{"error_icon",
+                       [](const ui::DialogDescription& d) {
+                           return std::string(d.icon == ui::DialogIcon::Error ? "error" : "other");
+                       },
+                       "error"},
+        DescriptionRow{"buttons_in_order",
+                       [](const ui::DialogDescription& d) {
+                           std::string all;
+                           for (const ui::DialogButton& b : d.buttons) all += b.caption + "=" + answer_name(b.answer) + ";";
+                           return all;
+                       },
+                       "&OK=Ok;Cancel=Cancel;"},
+        DescriptionRow{"ok_is_the_default",
+                       [](const ui::DialogDescription& d) { return caption_of(d, d.default_answer); }, "&OK"},
+        DescriptionRow{"escape_answers_cancel",
+                       [](const ui::DialogDescription& d) { return answer_name(d.escape_answer); }, "Cancel"},
+        DescriptionRow{"ok_has_the_first_focus",
+                       [](const ui::DialogDescription& d) { return caption_of(d, d.first_focus); }, "&OK"},
+        DescriptionRow{"an_answer_without_a_button",
+                       [](const ui::DialogDescription& d) {
+                           ui::DialogDescription only_ok = d;
+                           only_ok.buttons.pop_back();
+                           return caption_of(only_ok, ui::DialogAnswer::Cancel);
+                       },
+                       "(no button)"}),
+    row_name);
+
+// What a dialog answers when it ends with the button at an index, or with
+// none (Escape, Alt+F4, the close box, a dialog that could not be shown).
+struct AnswerAtRow {
+    const char* name;
+    std::vector<ui::DialogButton> buttons;
+    ui::DialogAnswer escape_answer;
+    std::size_t index;
+    ui::DialogAnswer expected;
+};
+
+class DialogAnswers : public testing::TestWithParam<AnswerAtRow> {};
+
+TEST_P(DialogAnswers, AreTheButtonsAnswerElseEscapes) {
+    ui::DialogDescription dialog = ui::error_dialog("rechner.neu", "text");
+    dialog.buttons = GetParam().buttons;
+    dialog.escape_answer = GetParam().escape_answer;
+    EXPECT_EQ(answer_name(dialog.answer_at(GetParam().index)), answer_name(GetParam().expected));
+}
+
+const std::vector<ui::DialogButton> ok_cancel{{ui::DialogAnswer::Ok, "&OK"}, {ui::DialogAnswer::Cancel, "Cancel"}};
+const std::vector<ui::DialogButton> cancel_ok{{ui::DialogAnswer::Cancel, "Cancel"}, {ui::DialogAnswer::Ok, "&OK"}};
+constexpr std::size_t no_index = static_cast<std::size_t>(-1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogAnswers,
+    testing::Values(AnswerAtRow{"first_button", ok_cancel, ui::DialogAnswer::Cancel, 0, ui::DialogAnswer::Ok},
+                    AnswerAtRow{"second_button", ok_cancel, ui::DialogAnswer::Cancel, 1, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"swapped_first", cancel_ok, ui::DialogAnswer::Cancel, 0, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"swapped_second", cancel_ok, ui::DialogAnswer::Cancel, 1, ui::DialogAnswer::Ok},
+                    AnswerAtRow{"past_the_buttons", ok_cancel, ui::DialogAnswer::Cancel, 2, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"no_index", ok_cancel, ui::DialogAnswer::Cancel, no_index, ui::DialogAnswer::Cancel},
+                    AnswerAtRow{"escape_answering_ok", ok_cancel, ui::DialogAnswer::Ok, 2, ui::DialogAnswer::Ok},
+                    AnswerAtRow{"no_buttons", {}, ui::DialogAnswer::Ok, 0, ui::DialogAnswer::Ok}),
+    row_name);
+
+TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
+    const std::string limit_long(ui::dialog_display_limit, 'x');
+    EXPECT_EQ(ui::elided_for_display(limit_long), limit_long);
+    EXPECT_EQ(ui::elided_for_display(""), "");
+
+    // Characters, not bytes, are counted, and none is cut in two.
+    const std::string umlauts = "\"" + std::string(10'000'000, '7') + "\u00f6\u00e4\" is an invalid float.";
+    const std::string shown = ui::elided_for_display(umlauts);
+    EXPECT_EQ(shown, "\"" + std::string(499, '7') + "\u2026" + std::string(476, '7') +
+                         "\u00f6\u00e4\" is an invalid float.");
+    EXPECT_TRUE(ui::is_valid_utf8(shown));
+
+    const std::string wide(ui::dialog_display_limit + 1, 'y');
+    const std::string wide_umlauts = [] {
+        std::string text;
+        for (std::size_t i = 0; i <= ui::dialog_display_limit; ++i) text += "\u00fc";
+        return text;
+    }();
+    EXPECT_EQ(ui::elided_for_display(wide), std::string(500, 'y') + "\u2026" + std::string(500, 'y'));
+    std::string expected_umlauts;
+    for (int i = 0; i < 1000; ++i) expected_umlauts += i == 500 ? "\u2026\u00fc" : "\u00fc";
+    EXPECT_EQ(ui::elided_for_display(wide_umlauts), expected_umlauts);
+}
+
+struct TitleCase {
+    const char* name;
+    const char* path;
+    const char* title;
+};
+
+class ApplicationTitle : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(ApplicationTitle, IsTheFileNameWithoutTheLastExtension) {
+    EXPECT_EQ(ui::title_from_executable_path(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplicationTitle,
+    testing::Values(TitleCase{"two_extensions", "C:\\Tools\\rechner.neu.exe", "rechner.neu"},
+                    TitleCase{"posix_path", "/usr/bin/flinear", "flinear"},
+                    TitleCase{"no_extension", "C:\\Tools\\flinear", "flinear"},
+                    TitleCase{"drive_relative", "D:flinear.exe", "flinear"},
+                    TitleCase{"dot_in_a_folder", "/opt/a.b/flinear", "flinear"},
+                    TitleCase{"mixed_separators", "C:/mixed\\dir/x.y.z", "x.y"},
+                    TitleCase{"file_name_only", "flinear.exe", "flinear"},
+                    TitleCase{"only_an_extension", ".hidden", ""}, TitleCase{"empty", "", ""}),
+    row_name);
+
+// ---------------------------------------------------- form descriptions
+
+std::string form_error(std::string_view text) {
+    try {
+        ui::parse_form_description(text, "TEST");
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Form);
+        return error.message();
+    }
+    return "no error";
+}
+
+TEST(FormParser, ReadsValuesOfEveryType) {
+    const ui::FormNode form = ui::parse_form_description(
+        "# comment\n"
+        "form main: TMain   # trailing comment\n"
+        "  Caption = \"say \\\"hi\\\" \\\\ L\xC3\xB6sung\"\n"
+        "  Left = -12\n"
+        "\n"
+        "  button b1\n"
+        "    OnClick = doIt\n"
+        "    Font.Color = clBlue\n"
+        "  end\n"
+        "end\n",
+        "TEST");
+    EXPECT_EQ(form.name, "main");
+    EXPECT_EQ(form.class_name, "TMain");
+    ASSERT_EQ(form.properties.size(), 2u);
+    EXPECT_EQ(form.properties[0].value.type, ui::FormValue::Type::String);
+    EXPECT_EQ(form.properties[0].value.text, "say \"hi\" \\ L\xC3\xB6sung");
+    EXPECT_EQ(form.find("Left")->value.integer, -12);
+    ASSERT_EQ(form.children.size(), 1u);
+    EXPECT_EQ(form.children[0].kind, "button");
+    EXPECT_EQ(form.children[0].find("OnClick")->value.type, ui::FormValue::Type::Identifier);
+    EXPECT_EQ(form.children[0].find("Font.Color")->value.text, "clBlue");
+    EXPECT_EQ(form.children[0].line, 6);
+}
+
+struct BadForm {
+    const char* name;
+    std::string_view text;
+    const char* message;  // the part after "Form resource TEST, "
+};
+
+class FormParserErrors : public testing::TestWithParam<BadForm> {};
+
+TEST_P(FormParserErrors, NameTheLineAndTheFault) {
+    EXPECT_EQ(form_error(GetParam().text), std::string("Form resource TEST, ") + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormParserErrors,
+    testing::Values(
+        BadForm{"empty", "", "line 1: no form in the description"},
+        BadForm{"only_comments", "# nothing\n\n", "line 2: no form in the description"},
+        BadForm{"property_first", "Left = 1\nform f: T\nend\n", "line 1: property outside the form"},
+        BadForm{"control_first", "label l\n", "line 1: expected \"form\" first"},
+        BadForm{"missing_class", "form f\nend\n", "line 1: expected \":\" and the form's class after its name"},
+        BadForm{"missing_end", "form f: T\n  Left = 1\n", "line 2: missing \"end\" of the form"},
+        BadForm{"missing_control_end", "form f: T\n label l\n", "line 2: missing \"end\" of control l"},
+        BadForm{"nested_control", "form f: T\n label l\n  label m\n", "line 3: control inside control l"},
+        BadForm{"second_form", "form f: T\nend\nform g: T\nend\n", "line 3: text after the end of the form"},
+        BadForm{"stray_end", "end\n", "line 1: \"end\" without an open form or control"},
+        BadForm{"unterminated_string", "form f: T\n Caption = \"abc\nend\n", "line 2: string without closing quote"},
+        BadForm{"bad_escape", "form f: T\n Caption = \"a\\n\"\nend\n",
+                "line 2: unknown escape in string (only \\\" and \\\\)"},
+        BadForm{"missing_value", "form f: T\n Left =\nend\n", "line 2: expected a value"},
+        BadForm{"bad_value", "form f: T\n Left = @\nend\n", "line 2: expected a value"},
+        BadForm{"integer_garbage", "form f: T\n Left = 12px\nend\n", "line 2: malformed integer"},
+        BadForm{"lone_minus", "form f: T\n Left = -\nend\n", "line 2: malformed integer"},
+        BadForm{"integer_overflow", "form f: T\n Left = 99999999999\nend\n",
+                "line 2: integer out of range: 99999999999"},
+        BadForm{"text_after_value", "form f: T\n Left = 1 2\nend\n", "line 2: unexpected text \"2\""},
+        BadForm{"duplicate_property", "form f: T\n Left = 1\n Left = 2\nend\n", "line 3: property Left given twice"},
+        BadForm{"no_keyword", "form f: T\n = 1\nend\n", "line 2: expected a keyword or a property name"},
+        BadForm{"nul_byte", std::string_view("form f: T\n Left = 1\0\nend\n", 23), "line 2: NUL byte in the text"}),
+    row_name);
+
+}  // namespace
