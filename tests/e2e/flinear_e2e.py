@@ -315,12 +315,20 @@ class Program:
         subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
                        env=self.display.env(), timeout=TIMEOUT, check=True)
 
+    def await_clipboard(self, text):
+        """Returns once the clipboard reads `text`. xclip ends before the
+        clipboard is taken: a process of its own takes it and serves it, and
+        on a busy machine may take it only after a copy that the program
+        made meanwhile, which it would then replace."""
+        wait_for(f"the clipboard to read {text!r}", lambda: self.clipboard() == text)
+
     def copy_focused_field(self):
         """The text of the focused edit field, by Ctrl+A, Ctrl+C and the
         clipboard. The copy comes after every key sent before: once it has
         arrived, the program has handled them all."""
         sentinel = "<nothing copied>"
         self.put_on_clipboard(sentinel)
+        self.await_clipboard(sentinel)
         self.keys("ctrl+a", "ctrl+c")
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:

@@ -173,6 +173,9 @@ class WineProgram(e2e.Program):
         check(done.returncode == 0, f"the clipboard cannot be set: window_probe ended with status {done.returncode}, "
               f"saying {done.stderr.decode('utf-8', 'replace')!r}")
 
+    def await_clipboard(self, text):
+        """The probe has put the text on the clipboard before it ended."""
+
     def windows_titled(self, title):
         return [window for window in super().windows_titled(title) if self.size(window)[0] > 1]
 
