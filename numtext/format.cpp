@@ -176,8 +176,8 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes `count` decimal digits of `value`, zeros in front, at `out`.
-void write_digits(std::uint64_t value, int count, char* out) {
+// Writes `count` (up to 5) decimal digits of `value`, zeros in front, at `out`.
+void write_short_digits(std::uint32_t value, int count, char* out) {
     while (count >= 2) {
         const auto pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
@@ -186,6 +186,15 @@ void write_digits(std::uint64_t value, int count, char* out) {
         out[count + 1] = digit_pairs[pair + 1];
     }
     if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+// Writes `count` (up to 10) decimal digits of `value`, zeros in front, at
+// `out`: two halves of five, each a chain of its own in 32 bits, so that
+// the processor works on both at once.
+void write_digits(std::uint64_t value, int count, char* out) {
+    if (count <= 5) return write_short_digits(static_cast<std::uint32_t>(value), count, out);
+    write_short_digits(static_cast<std::uint32_t>(value / 100000), count - 5, out);
+    write_short_digits(static_cast<std::uint32_t>(value % 100000), 5, out + count - 5);
 }
 
 // The integer levels' digits without the chain: the exact whole parts of
@@ -243,8 +252,11 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
         whole = static_cast<std::uint64_t>(v);
     } else {
         const double level = v * inverse_powers_of_ten[static_cast<std::size_t>(lowest - 1)];
-        whole = static_cast<std::uint64_t>(level);
-        const double fraction = level - static_cast<double>(whole);
+        // Below 10^11: the signed conversions, which need no correction
+        // for values from 2^63 on.
+        const auto signed_whole = static_cast<std::int64_t>(level);
+        whole = static_cast<std::uint64_t>(signed_whole);
+        const double fraction = level - static_cast<double>(signed_whole);
         if (fraction < fraction_margin || fraction > 1.0 - fraction_margin) return false;
     }
 
@@ -271,7 +283,8 @@ void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
     if (v > level_threshold && !expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
-    expand_fraction(v, decimals, budget, x);
+    // Integer levels that spent the budget leave the fraction nothing to do.
+    if (budget >= 0) expand_fraction(v, decimals, budget, x);
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {

@@ -51,20 +51,20 @@ bool multiply_in_range(double value, double power, double& product) {
 double divide(double value, double power) {
     const int exponent_difference = binary_exponent(value) - binary_exponent(power);
     if (exponent_difference > -1024 || binary_exponent(value) == -1023) return value / power;
-    // |value| * 2^lift has the exponent of power, and the quotient
-    // lies in (0.5, 2).
-    const auto value_bits = std::bit_cast<std::uint64_t>(value);
-    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
-    const int lift = -exponent_difference;
-    const double lifted = std::bit_cast<double>((value_bits & ~sign_bit) + (static_cast<std::uint64_t>(lift) << 52));
-    const auto quotient_bits = std::bit_cast<std::uint64_t>(lifted / power);
+    // Here |value| < 1, as power < 2^1024, so value * 2^lift is exact; a
+    // product rather than a change of the exponent bits, so that the
+    // division need not wait for them. The lifted quotient is normal
+    // wherever the quotient is at least 2^-1100; below, it may not be, but
+    // its exponent bits then drop all bits, and the quotient is 0 indeed.
+    constexpr int lift = 1023;
+    const auto quotient_bits = std::bit_cast<std::uint64_t>((value * 0x1p1023) / power);
     constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
     const std::uint64_t significand = (quotient_bits & (hidden_bit - 1)) | hidden_bit;
     // The quotient is significand * 2^(quotient exponent - lift); in units
     // of the smallest subnormal, 2^-1074, that drops this many bits.
-    const int quotient_exponent = static_cast<int>(quotient_bits >> 52) - 1023 - 52;
+    const int quotient_exponent = static_cast<int>((quotient_bits >> 52) & 0x7FF) - 1023 - 52;
     const int dropped = lift - 1074 - quotient_exponent;  // at least 2
-    const std::uint64_t sign = value_bits & sign_bit;
+    const std::uint64_t sign = std::bit_cast<std::uint64_t>(value) & (std::uint64_t{1} << 63);
     if (dropped >= 54) return std::bit_cast<double>(sign);  // below half the smallest subnormal
     const std::uint64_t kept = significand >> dropped;
     const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
@@ -304,8 +304,9 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 // value, the digits' whole number (below 10^255), times or divided by
 // 10^n for n above 22, in the two steps of the definition for n above
 // 306, with the powers from the table; the overflow result when a product
-// passes the largest double or n is 615 or more.
-[[gnu::always_inline]] inline parse_result apply_large_power(double value, long long n, bool dividing) {
+// passes the largest double or n is 615 or more. Apart, so that its
+// registers and checks weigh on no short text.
+[[gnu::noinline]] parse_result apply_large_power(double value, long long n, bool dividing) {
     if (n >= overflowing_exponent) return overflow_result;
     auto step = [&](long long k) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
@@ -438,24 +439,16 @@ constexpr parse_result invalid_result{0.0, errc::invalid};
     return value_of(number, end);
 }
 
-}  // namespace
-
-parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    // Too long, with nothing to trim at either end: a paste, turned away
-    // before anything else.
-    if (text.size() > max_trimmed_length && !trimmable(static_cast<unsigned char>(text.front())) &&
-        !trimmable(static_cast<unsigned char>(text.back())))
-        return invalid_result;
+// The rules in full: trimming, a text too long, bytes left after the
+// reading. Read on the text as it is. The first decimal separator stands
+// where the reader expects the point, as nothing before it there is that
+// byte: neither the trimmed bytes (unless the separator is one of them,
+// and then the trimming stops at it), nor a sign or a digit. A byte that
+// breaks a separator rule and that the reader does not know stops the
+// reading; only what is left then needs a look for it.
+[[gnu::noinline]] parse_result parse_with_trimming(std::string_view text, separators seps) {
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
-    if (sign_or_digit(decimal)) return parse_prepared(text, seps);
-
-    // Read on the text as it is. The first decimal separator stands where
-    // the reader expects the point, as nothing before it there is that
-    // byte: neither the trimmed bytes (unless the separator is one of
-    // them, and then the trimming stops at it), nor a sign or a digit. A
-    // byte that breaks a separator rule and that the reader does not know
-    // stops the reading; only what is left then needs a look for it.
     const bool thousands_rejected = thousands != decimal;
     const auto* const raw_begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const raw_end = raw_begin + text.size();
@@ -472,6 +465,46 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
         holds_read_thousands(raw_begin, raw_end, begin, end, number.exponent_letter, number.stop, thousands))
         return invalid_result;
     return value_of(number, end);
+}
+
+// A byte that the reader takes for a sign, an exponent letter or a digit.
+bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c == 'E'; }
+
+// A text as typed: nothing to trim, and a decimal separator the reader
+// does not take for anything else. Read to its end, the rules come down to
+// a thousands separator that the reader took for a sign, an exponent
+// letter or a digit; a text with bytes left takes the road of every rule.
+[[gnu::noinline]] parse_result parse_as_typed(std::string_view text, separators seps) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const auto decimal = static_cast<unsigned char>(seps.decimal);
+    const auto thousands = static_cast<unsigned char>(seps.thousands);
+    const scanned_number number = scan(begin, end, decimal);
+    if (!number.complete) return invalid_result;
+    if (number.stop != end) return parse_with_trimming(text, seps);
+    if (thousands != decimal && read_by_reader(thousands) &&
+        holds_read_thousands(begin, end, begin, end, number.exponent_letter, number.stop, thousands))
+        return invalid_result;
+    return compute_value(number);
+}
+
+}  // namespace
+
+// Only a choice of road, so that none of them pays for another's
+// registers: each is a call of its own, and a paste too long is turned
+// away before anything else.
+parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
+    if (text.size() > max_trimmed_length) {
+        if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
+            return invalid_result;
+    } else if (text.empty()) {
+        return invalid_result;  // no digit
+    }
+    if (sign_or_digit(static_cast<unsigned char>(seps.decimal))) return parse_prepared(text, seps);
+    if (text.size() > max_trimmed_length || trimmable(static_cast<unsigned char>(text.front())) ||
+        trimmable(static_cast<unsigned char>(text.back())))
+        return parse_with_trimming(text, seps);
+    return parse_as_typed(text, seps);
 }
 
 narrow_result narrow_to_float(double value) noexcept {
