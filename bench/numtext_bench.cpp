@@ -307,29 +307,25 @@ std::size_t write_to_chars(float value, numtext::separators, char* out) {
 // with zeros up to the point, as numtext writes them (1e30: 31 integer
 // digits, not the 15 bytes of "1.000000015e+30").
 std::size_t write_to_chars_ten_digits(float value, numtext::separators, char* out) {
-    if (std::fabs(value) < 1e10f)
-        return static_cast<std::size_t>(std::to_chars(out, out + 64, value, std::chars_format::fixed, 2).ptr - out);
-    char scientific[32];
-    const char* const end =
-        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, 9).ptr;
-    const auto scientific_length = static_cast<std::size_t>(end - scientific);
+    const bool fixed = std::fabs(value) < 1e10f;
+    const char* const end = fixed ? std::to_chars(out, out + 64, value, std::chars_format::fixed, 2).ptr
+                                  : std::to_chars(out, out + 64, value, std::chars_format::scientific, 9).ptr;
+    const auto length = static_cast<std::size_t>(end - out);
+    if (fixed) return length;
     // "[-]d.ddddddddde+XX": a float from 10^10 on has a two-digit exponent.
     const int exponent = (end[-2] - '0') * 10 + (end[-1] - '0');
-    if (exponent > 35) {
-        std::memcpy(out, scientific, scientific_length);
-        return scientific_length;
-    }
-    const char* digits = scientific;
-    std::size_t length = 0;
-    if (*digits == '-') out[length++] = *digits++;
-    out[length++] = digits[0];
-    std::memcpy(out + length, digits + 2, 9);
-    length += 9;
-    const auto zeros = static_cast<std::size_t>(exponent - 9);
-    std::memset(out + length, '0', zeros);
-    length += zeros;
-    std::memcpy(out + length, ".00", 3);
-    return length + 3;
+    if (exponent > 35) return length;
+    // The digits after the point move one place left, over it; then zeros
+    // up to the point (26 at most, all written, the buffer has room), and
+    // the decimals.
+    char* const first = out + (out[0] == '-' ? 1 : 0);
+    char after_point[9];
+    std::memcpy(after_point, first + 2, 9);
+    std::memcpy(first + 1, after_point, 9);
+    std::memset(first + 10, '0', 26);
+    char* const point = first + exponent + 1;
+    std::memcpy(point, ".00", 3);
+    return static_cast<std::size_t>(point + 3 - out);
 }
 
 std::size_t write_snprintf(float value, numtext::separators, char* out) {

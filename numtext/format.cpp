@@ -383,7 +383,18 @@ std::size_t lay_out(const expansion& x, bool negative, int decimals, separators 
             out[written++] = text[at + 2];
         }
     }
-    for (; at < length; ++at) out[written++] = text[at];
+    // In pieces of fixed sizes: a copy as short as this costs less inline
+    // than through a call of the C library's memcpy. The rest is shorter
+    // than the text's 64 bytes.
+    const std::size_t rest = length - at;
+    for (const std::size_t piece : {std::size_t{32}, std::size_t{16}, std::size_t{8}, std::size_t{4},
+                                    std::size_t{2}, std::size_t{1}}) {
+        if ((rest & piece) != 0) {
+            std::memcpy(out + written, text + at, piece);
+            at += piece;
+            written += piece;
+        }
+    }
     return written;
 }
 
@@ -433,6 +444,25 @@ std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separ
 
 // The text of a value by the given expansion, laid out at once where the
 // separators allow it.
+// Below 10^-(decimals + 2) the scaling of the fraction spends the budget
+// of decimals before the value reaches its first digit: its products stay
+// below 0.01, whatever their roundings, far from the scaling threshold.
+// The text is then a zero and its decimals, without a sign, under any
+// separators.
+constexpr auto zero_text_bounds = [] {
+    std::array<double, largest_decimal_count + 1> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = 1.0 / detail::powers_of_ten[k + 2];
+    return table;
+}();
+
+std::size_t write_zero(int decimals, char point, char* out) {
+    out[0] = '0';
+    if (decimals == 0) return 1;
+    out[1] = point;
+    for (int i = 0; i < decimals; ++i) out[2 + i] = '0';
+    return static_cast<std::size_t>(2 + decimals);
+}
+
 template <void (*Expand)(double, int, expansion&)>
 std::size_t format_by(float value, int digits, separators seps, char* out) {
     const int decimals = decimal_count(digits);
@@ -440,6 +470,7 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
     if ((float_bits & 0x7F800000) == 0x7F800000) return write_non_finite(float_bits, out);
     const bool negative = (float_bits >> 31) != 0;
     const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
+    if (v < zero_text_bounds[static_cast<std::size_t>(decimals)]) return write_zero(decimals, seps.decimal, out);
     expansion x;
     Expand(v, decimals, x);
     if (unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
