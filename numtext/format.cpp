@@ -36,8 +36,12 @@ char digit_of(double whole) {
 
 // The significant digits: digits[0] is the reserved carry position.
 struct digit_string {
+    // Zeros beyond the digits, written at once: the layout may copy a
+    // fixed 16 bytes from any of the first three places.
     char digits[2 + significant_digit_budget + largest_decimal_count];
     int length = 0;
+
+    digit_string() { std::memset(digits, '0', sizeof digits); }
 
     void append(char c) { digits[length++] = c; }
 
@@ -182,8 +186,9 @@ void write_short_digits(std::uint32_t value, int count, char* out) {
         const auto pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
         count -= 2;
-        out[count] = digit_pairs[pair];
-        out[count + 1] = digit_pairs[pair + 1];
+        // Two bytes at once: byte by byte, the compiler merges all ten
+        // into one word, a long chain of shifts.
+        std::memcpy(out + count, digit_pairs + pair, 2);
     }
     if (count == 1) out[0] = static_cast<char>('0' + value % 10);
 }
@@ -377,10 +382,9 @@ std::size_t lay_out(const expansion& x, bool negative, int decimals, separators 
         if (group == 1 && text[0] == '-') group += 3;
         for (; at < group; ++at) out[written++] = text[at];
         for (; at < decimal_at; at += 3) {
-            out[written++] = seps.thousands;
-            out[written++] = text[at];
-            out[written++] = text[at + 1];
-            out[written++] = text[at + 2];
+            out[written] = seps.thousands;
+            std::memcpy(out + written + 1, text + at, 3);
+            written += 4;
         }
     }
     // In pieces of fixed sizes: a copy as short as this costs less inline
@@ -406,7 +410,8 @@ bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != 
 
 // The same text as lay_out for two such separators: the sign decided from
 // the digits shown, and the integer digits written in their groups at once.
-std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps, char* out) {
+[[gnu::always_inline]] inline std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps,
+                                                      char* out) {
     const significant_digits s = significant_of(x);
     // The exponent notation's exponent digits are never all zeros.
     if (s.exponent > largest_fixed_exponent) return write_ungrouped(s, negative, decimals, seps.decimal, out);
@@ -429,13 +434,33 @@ std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separ
     const int integer_count = s.exponent + 1;
     char digits[largest_fixed_exponent + 1 + largest_decimal_count];
     std::memset(digits, '0', sizeof digits);
-    for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
+    // One copy of 16 bytes, the zeros behind the digits included, so that
+    // the groups below read bytes of one store rather than of several.
+    static_assert(sizeof(x.d.digits) >= 2 + 16);
+    if (shown == s.count && s.digits + 16 <= x.d.digits + sizeof x.d.digits) {
+        std::memcpy(digits, s.digits, 16);
+    } else {
+        for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
+    }
     const int first_group = integer_count % 3 == 0 ? 3 : integer_count % 3;
     for (int i = 0; i < first_group; ++i) out[length++] = digits[i];
-    for (int i = first_group; i < integer_count; i += 3) {
+    int place = first_group;
+    for (; place < integer_count && place < shown; place += 3) {
         if (seps.thousands != '\0') out[length++] = seps.thousands;
-        std::memcpy(out + length, digits + i, 3);
+        std::memcpy(out + length, digits + place, 3);
         length += 3;
+    }
+    // The groups past the digits are zeros: written from a register, with
+    // nothing to read back.
+    const char zero_group[4] = {seps.thousands, '0', '0', '0'};
+    for (; place < integer_count; place += 3) {
+        if (seps.thousands != '\0') {
+            std::memcpy(out + length, zero_group, 4);
+            length += 4;
+        } else {
+            std::memcpy(out + length, zero_group + 1, 3);
+            length += 3;
+        }
     }
     if (decimals > 0) out[length++] = seps.decimal;
     for (int i = 0; i < decimals; ++i) out[length++] = digits[integer_count + i];
