@@ -474,7 +474,9 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 // does not take for anything else. Read to its end, the rules come down to
 // a thousands separator that the reader took for a sign, an exponent
 // letter or a digit; a text with bytes left takes the road of every rule.
-[[gnu::noinline]] parse_result parse_as_typed(std::string_view text, separators seps) {
+// On a cache line of its own: where the linker happens to place it moved
+// the short texts' times by a tenth, with the same instructions.
+[[gnu::noinline, gnu::aligned(64)]] parse_result parse_as_typed(std::string_view text, separators seps) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = begin + text.size();
     const auto decimal = static_cast<unsigned char>(seps.decimal);
@@ -494,17 +496,17 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 // registers: each is a call of its own, and a paste too long is turned
 // away before anything else.
 parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    if (text.size() > max_trimmed_length) {
-        if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
-            return invalid_result;
-    } else if (text.empty()) {
-        return invalid_result;  // no digit
+    const bool decimal_read_as_itself = sign_or_digit(static_cast<unsigned char>(seps.decimal));
+    if (text.size() - 1 < max_trimmed_length) [[likely]] {
+        if (decimal_read_as_itself) return parse_prepared(text, seps);
+        if (trimmable(static_cast<unsigned char>(text.front())) || trimmable(static_cast<unsigned char>(text.back())))
+            return parse_with_trimming(text, seps);
+        return parse_as_typed(text, seps);
     }
-    if (sign_or_digit(static_cast<unsigned char>(seps.decimal))) return parse_prepared(text, seps);
-    if (text.size() > max_trimmed_length || trimmable(static_cast<unsigned char>(text.front())) ||
-        trimmable(static_cast<unsigned char>(text.back())))
-        return parse_with_trimming(text, seps);
-    return parse_as_typed(text, seps);
+    if (text.empty()) return invalid_result;  // no digit
+    if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
+        return invalid_result;
+    return decimal_read_as_itself ? parse_prepared(text, seps) : parse_with_trimming(text, seps);
 }
 
 narrow_result narrow_to_float(double value) noexcept {
