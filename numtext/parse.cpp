@@ -304,9 +304,8 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 // value, the digits' whole number (below 10^255), times or divided by
 // 10^n for n above 22, in the two steps of the definition for n above
 // 306, with the powers from the table; the overflow result when a product
-// passes the largest double or n is 615 or more. Apart, so that its
-// registers and checks weigh on no short text.
-[[gnu::noinline]] parse_result apply_large_power(double value, long long n, bool dividing) {
+// passes the largest double or n is 615 or more.
+[[gnu::always_inline]] inline parse_result apply_large_power(double value, long long n, bool dividing) {
     if (n >= overflowing_exponent) return overflow_result;
     auto step = [&](long long k) {
         const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
