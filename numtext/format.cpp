@@ -353,68 +353,35 @@ std::size_t write_ungrouped(const significant_digits& s, bool sign, int decimals
     return length;
 }
 
-// The text of an expansion, for separators of any bytes: the thousands
-// separator between groups of three integer digits counted leftwards from
-// the first occurrence of the decimal separator (never directly after the
-// minus sign), and no sign on a text whose other bytes are all zeros,
-// signs, exponent letters or separators.
-std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
-    char text[max_formatted_length];
-    const std::size_t length = write_ungrouped(significant_of(x), negative, decimals, seps.decimal, text);
-    std::size_t decimal_at = 0;
-    while (decimal_at < length && text[decimal_at] != seps.decimal) ++decimal_at;
-    std::size_t at = 0;
-    if (negative) {
-        // Grouping inserts only thousands separators, which this test
-        // accepts, so it can look at the text before them.
-        bool only_zeros = true;
-        for (std::size_t i = 1; i < length && only_zeros; ++i) {
-            const char c = text[i];
-            only_zeros = c == '0' || c == '+' || c == 'E' || c == seps.decimal || c == seps.thousands;
-        }
-        at = only_zeros ? 1 : 0;
-    }
-    std::size_t written = 0;
-    if (seps.thousands != '\0' && decimal_at > 3) {
-        // A separator before every position 3, 6, ... places left of the
-        // decimal separator, but for the first when the sign is in front.
-        std::size_t group = decimal_at % 3 == 0 ? 3 : decimal_at % 3;
-        if (group == 1 && text[0] == '-') group += 3;
-        for (; at < group; ++at) out[written++] = text[at];
-        for (; at < decimal_at; at += 3) {
-            out[written] = seps.thousands;
-            std::memcpy(out + written + 1, text + at, 3);
-            written += 4;
-        }
-    }
-    // In pieces of fixed sizes: a copy as short as this costs less inline
-    // than through a call of the C library's memcpy. The rest is shorter
-    // than the text's 64 bytes.
-    const std::size_t rest = length - at;
-    for (const std::size_t piece : {std::size_t{32}, std::size_t{16}, std::size_t{8}, std::size_t{4},
-                                    std::size_t{2}, std::size_t{1}}) {
-        if ((rest & piece) != 0) {
-            std::memcpy(out + written, text + at, piece);
-            at += piece;
-            written += piece;
-        }
-    }
-    return written;
+// Whether a digit of the text leaves it showing only zeros: a zero, or a
+// digit that stands for a separator as well.
+bool zero_like(char digit, separators seps) {
+    return digit == '0' || digit == seps.decimal || digit == seps.thousands;
 }
 
-// A separator byte that is none of the characters the layout writes
-// itself (a digit, a sign or the exponent letter): with two such
-// separators the first decimal separator is the point, and a text shows
-// only zeros when its digits do.
-bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'E'; }
-
-// The same text as lay_out for two such separators: the sign decided from
-// the digits shown, and the integer digits written in their groups at once.
-[[gnu::always_inline]] inline std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps,
-                                                      char* out) {
+// The text of an expansion, for separators of any bytes: "-" unless the
+// text shows only zeros (its other bytes all zeros, signs, exponent
+// letters or separators), then the exponent notation from 10^36 on, or
+// else the fixed notation with `decimals` places, the decimal separator
+// standing for the point, and the thousands separator between groups of
+// three integer digits counted leftwards from the first occurrence of the
+// decimal separator, never directly after the minus sign. Written at
+// once, in its place: the integer digits in their groups, from a copy of
+// the digits with zeros behind them.
+[[gnu::always_inline]] inline std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps,
+                                                char* out) {
     const significant_digits s = significant_of(x);
-    // The exponent notation's exponent digits are never all zeros.
-    if (s.exponent > largest_fixed_exponent) return write_ungrouped(s, negative, decimals, seps.decimal, out);
+    if (s.exponent > largest_fixed_exponent) {
+        // The first decimal separator of this text stands at most two
+        // places in, so nothing is grouped.
+        bool sign = false;
+        if (negative) {
+            for (int i = 0; i < s.count && !sign; ++i) sign = !zero_like(s.digits[i], seps);
+            sign = sign || !zero_like(static_cast<char>('0' + s.exponent / 10), seps) ||
+                   !zero_like(static_cast<char>('0' + s.exponent % 10), seps);
+        }
+        return write_ungrouped(s, sign, decimals, seps.decimal, out);
+    }
 
     // The digits shown are the first `shown` significant ones, behind the
     // leading zeros of a value below 1; the rest of the text is zeros.
@@ -423,12 +390,11 @@ bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != 
     const int shown = places < s.count ? (places > 0 ? places : 0) : s.count;
     bool sign = false;
     if (negative) {
-        for (int i = 0; i < shown && !sign; ++i) sign = s.digits[i] != '0';
+        for (int i = 0; i < shown && !sign; ++i) sign = !zero_like(s.digits[i], seps);
     }
+    // Below 1 the first decimal separator stands at most two places in.
     if (s.exponent < 0) return write_ungrouped(s, sign, decimals, seps.decimal, out);
 
-    // The digits of the text, zeros where the significant ones run out,
-    // written in groups of three from the point leftwards.
     std::size_t length = 0;
     if (sign) out[length++] = '-';
     const int integer_count = s.exponent + 1;
@@ -442,33 +408,52 @@ bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != 
     } else {
         for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
     }
-    const int first_group = integer_count % 3 == 0 ? 3 : integer_count % 3;
-    for (int i = 0; i < first_group; ++i) out[length++] = digits[i];
-    int place = first_group;
-    for (; place < integer_count && place < shown; place += 3) {
-        if (seps.thousands != '\0') out[length++] = seps.thousands;
-        std::memcpy(out + length, digits + place, 3);
-        length += 3;
+    // The integer digits in front of the first decimal separator are
+    // grouped: all of them, unless the separator is a digit among them, or
+    // the minus sign that the text without groups starts with (whether or
+    // not the text shows it).
+    int grouped = integer_count;
+    if (seps.decimal >= '0' && seps.decimal <= '9') {
+        for (int i = 0; i < integer_count; ++i) {
+            if (digits[i] == seps.decimal) {
+                grouped = i;
+                break;
+            }
+        }
+    } else if (seps.decimal == '-' && negative) {
+        grouped = 0;
     }
-    // The groups past the digits are zeros: written from a register, with
-    // nothing to read back.
-    const char zero_group[4] = {seps.thousands, '0', '0', '0'};
-    for (; place < integer_count; place += 3) {
-        if (seps.thousands != '\0') {
-            std::memcpy(out + length, zero_group, 4);
-            length += 4;
-        } else {
-            std::memcpy(out + length, zero_group + 1, 3);
+    // Three digits or fewer in front of that separator take no group: with
+    // the minus sign in front, three take the sign's place in the first.
+    int place = 0;
+    if (grouped > 3) {
+        place = grouped % 3 == 0 ? 3 : grouped % 3;
+        for (int i = 0; i < place; ++i) out[length++] = digits[i];
+        for (; place < grouped && place < shown; place += 3) {
+            if (seps.thousands != '\0') out[length++] = seps.thousands;
+            std::memcpy(out + length, digits + place, 3);
             length += 3;
         }
+        // The groups past the digits are zeros: written from a register,
+        // with nothing to read back.
+        const char zero_group[4] = {seps.thousands, '0', '0', '0'};
+        for (; place < grouped; place += 3) {
+            if (seps.thousands != '\0') {
+                std::memcpy(out + length, zero_group, 4);
+                length += 4;
+            } else {
+                std::memcpy(out + length, zero_group + 1, 3);
+                length += 3;
+            }
+        }
     }
+    for (; place < integer_count; ++place) out[length++] = digits[place];
     if (decimals > 0) out[length++] = seps.decimal;
     for (int i = 0; i < decimals; ++i) out[length++] = digits[integer_count + i];
     return length;
 }
 
-// The text of a value by the given expansion, laid out at once where the
-// separators allow it.
+// The text of a value by the given expansion.
 // Below 10^-(decimals + 2) the scaling of the fraction spends the budget
 // of decimals before the value reaches its first digit: its products stay
 // below 0.01, whatever their roundings, far from the scaling threshold.
@@ -498,8 +483,6 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
     if (v < zero_text_bounds[static_cast<std::size_t>(decimals)]) return write_zero(decimals, seps.decimal, out);
     expansion x;
     Expand(v, decimals, x);
-    if (unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
-        return lay_out_plain(x, negative, decimals, seps, out);
     return lay_out(x, negative, decimals, seps, out);
 }
 
