@@ -251,7 +251,7 @@ void report(const std::vector<const row*>& rows, const std::vector<std::vector<r
     std::printf("numtext's time over the other's: median of %d processes, each the median of %d per-round ratios,\n"
                 "rounds of about %d us a side; ns a conversion, medians; the processes' lowest and highest ratio;\n"
                 "differ: of the row's inputs, how many the two sides convert to different results (texts that are\n"
-                "not the same number, or different values), \"-\" for none\n\n",
+                "not the same number or not in the same notation, or different values), \"-\" for none\n\n",
                 s.processes, s.rounds, s.round_us);
     std::printf("%-36s %-13s %8s %8s   %5s   %-11s  %s\n", "row", "against", "numtext", "other", "ratio", "processes",
                 "differ");
@@ -300,13 +300,32 @@ std::size_t write_to_chars(float value, numtext::separators, char* out) {
     return static_cast<std::size_t>(std::to_chars(out, out + 64, value, std::chars_format::fixed, 2).ptr - out);
 }
 
-// The work numtext does: fixed notation with 2 decimals where that shows at
-// most 10 significant digits, else those 10 digits, in exponent notation.
+// The work numtext does: 10 significant digits at most, in fixed notation
+// with 2 decimals below 10^36 and in exponent notation from there on.
+// Below 10^10 the fixed notation with 2 decimals shows no more than that;
+// from 10^10 on, the 10 digits of the exponent notation are written out
+// with zeros up to the point, as numtext writes them (1e30: 31 integer
+// digits, not the 15 bytes of "1.000000015e+30").
 std::size_t write_to_chars_ten_digits(float value, numtext::separators, char* out) {
     const bool fixed = std::fabs(value) < 1e10f;
-    const auto result = fixed ? std::to_chars(out, out + 64, value, std::chars_format::fixed, 2)
-                              : std::to_chars(out, out + 64, value, std::chars_format::scientific, 9);
-    return static_cast<std::size_t>(result.ptr - out);
+    const char* const end = fixed ? std::to_chars(out, out + 64, value, std::chars_format::fixed, 2).ptr
+                                  : std::to_chars(out, out + 64, value, std::chars_format::scientific, 9).ptr;
+    const auto length = static_cast<std::size_t>(end - out);
+    if (fixed) return length;
+    // "[-]d.ddddddddde+XX": a float from 10^10 on has a two-digit exponent.
+    const int exponent = (end[-2] - '0') * 10 + (end[-1] - '0');
+    if (exponent > 35) return length;
+    // The digits after the point move one place left, over it; then zeros
+    // up to the point (26 at most, all written, the buffer has room), and
+    // the decimals.
+    char* const first = out + (out[0] == '-' ? 1 : 0);
+    char after_point[9];
+    std::memcpy(after_point, first + 2, 9);
+    std::memcpy(first + 1, after_point, 9);
+    std::memset(first + 10, '0', 26);
+    char* const point = first + exponent + 1;
+    std::memcpy(point, ".00", 3);
+    return static_cast<std::size_t>(point + 3 - out);
 }
 
 std::size_t write_snprintf(float value, numtext::separators, char* out) {
@@ -353,8 +372,12 @@ std::string number_of(std::string_view text) {
     return number;
 }
 
+// Whether a text is in exponent notation.
+bool in_exponent_notation(std::string_view text) { return text.find_first_of("eE") != std::string_view::npos; }
+
 // numtext's digits are the same under any separators: its text with "."
-// and no grouping stands for the row's.
+// and no grouping stands for the row's. Texts of one number in different
+// notations are different work, and differ as well.
 template <float_writer Theirs>
 std::size_t format_differing(const void* inputs) {
     const auto& in = *static_cast<const float_inputs*>(inputs);
@@ -364,7 +387,9 @@ std::size_t format_differing(const void* inputs) {
         char theirs[128];
         const std::string_view our_text(ours, numtext::format_number(value, 2, {'.', '\0'}, ours));
         const std::string_view their_text(theirs, Theirs(value, in.seps, theirs));
-        if (number_of(our_text) != number_of(their_text)) ++differing;
+        if (number_of(our_text) != number_of(their_text) ||
+            in_exponent_notation(our_text) != in_exponent_notation(their_text))
+            ++differing;
     }
     return differing;
 }

@@ -7,9 +7,8 @@
 //
 // What the two share and what not: format_number_by_levels is numtext's
 // code through and through. It differs from format_number only in how it
-// forms the integer levels; the fraction tail (expand_fraction), the
-// layouts (lay_out, lay_out_plain) and the choice between them are one
-// code for both. The yardstick (numtext/yardstick, a library of its own
+// forms the integer levels; the fraction tail (expand_fraction) and the
+// layout (lay_out) are one code for both. The yardstick (numtext/yardstick, a library of its own
 // that the tests, the fuzz targets and numtext_format_exhaustive link)
 // shares none of it with numtext: no reader of the syntax, no preparation
 // of the text, no power table, no fraction tail, no layout; only the types

@@ -36,8 +36,12 @@ char digit_of(double whole) {
 
 // The significant digits: digits[0] is the reserved carry position.
 struct digit_string {
+    // Zeros beyond the digits, written at once: the layout may copy a
+    // fixed 16 bytes from any of the first three places.
     char digits[2 + significant_digit_budget + largest_decimal_count];
     int length = 0;
+
+    digit_string() { std::memset(digits, '0', sizeof digits); }
 
     void append(char c) { digits[length++] = c; }
 
@@ -176,16 +180,26 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes `count` decimal digits of `value`, zeros in front, at `out`.
-void write_digits(std::uint64_t value, int count, char* out) {
+// Writes `count` (up to 5) decimal digits of `value`, zeros in front, at `out`.
+void write_short_digits(std::uint32_t value, int count, char* out) {
     while (count >= 2) {
         const auto pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
         count -= 2;
-        out[count] = digit_pairs[pair];
-        out[count + 1] = digit_pairs[pair + 1];
+        // Two bytes at once: byte by byte, the compiler merges all ten
+        // into one word, a long chain of shifts.
+        std::memcpy(out + count, digit_pairs + pair, 2);
     }
     if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+// Writes `count` (up to 10) decimal digits of `value`, zeros in front, at
+// `out`: two halves of five, each a chain of its own in 32 bits, so that
+// the processor works on both at once.
+void write_digits(std::uint64_t value, int count, char* out) {
+    if (count <= 5) return write_short_digits(static_cast<std::uint32_t>(value), count, out);
+    write_short_digits(static_cast<std::uint32_t>(value / 100000), count - 5, out);
+    write_short_digits(static_cast<std::uint32_t>(value % 100000), 5, out + count - 5);
 }
 
 // The integer levels' digits without the chain: the exact whole parts of
@@ -243,8 +257,11 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
         whole = static_cast<std::uint64_t>(v);
     } else {
         const double level = v * inverse_powers_of_ten[static_cast<std::size_t>(lowest - 1)];
-        whole = static_cast<std::uint64_t>(level);
-        const double fraction = level - static_cast<double>(whole);
+        // Below 10^11: the signed conversions, which need no correction
+        // for values from 2^63 on.
+        const auto signed_whole = static_cast<std::int64_t>(level);
+        whole = static_cast<std::uint64_t>(signed_whole);
+        const double fraction = level - static_cast<double>(signed_whole);
         if (fraction < fraction_margin || fraction > 1.0 - fraction_margin) return false;
     }
 
@@ -271,7 +288,8 @@ void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
     if (v > level_threshold && !expand_levels_directly(v, x, budget)) return expand_by_levels(v, decimals, x);
-    expand_fraction(v, decimals, budget, x);
+    // Integer levels that spent the budget leave the fraction nothing to do.
+    if (budget >= 0) expand_fraction(v, decimals, budget, x);
 }
 
 std::size_t write_non_finite(std::uint32_t bits, char* out) {
@@ -335,57 +353,35 @@ std::size_t write_ungrouped(const significant_digits& s, bool sign, int decimals
     return length;
 }
 
-// The text of an expansion, for separators of any bytes: the thousands
-// separator between groups of three integer digits counted leftwards from
-// the first occurrence of the decimal separator (never directly after the
-// minus sign), and no sign on a text whose other bytes are all zeros,
-// signs, exponent letters or separators.
-std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps, char* out) {
-    char text[max_formatted_length];
-    const std::size_t length = write_ungrouped(significant_of(x), negative, decimals, seps.decimal, text);
-    std::size_t decimal_at = 0;
-    while (decimal_at < length && text[decimal_at] != seps.decimal) ++decimal_at;
-    std::size_t at = 0;
-    if (negative) {
-        // Grouping inserts only thousands separators, which this test
-        // accepts, so it can look at the text before them.
-        bool only_zeros = true;
-        for (std::size_t i = 1; i < length && only_zeros; ++i) {
-            const char c = text[i];
-            only_zeros = c == '0' || c == '+' || c == 'E' || c == seps.decimal || c == seps.thousands;
-        }
-        at = only_zeros ? 1 : 0;
-    }
-    std::size_t written = 0;
-    if (seps.thousands != '\0' && decimal_at > 3) {
-        // A separator before every position 3, 6, ... places left of the
-        // decimal separator, but for the first when the sign is in front.
-        std::size_t group = decimal_at % 3 == 0 ? 3 : decimal_at % 3;
-        if (group == 1 && text[0] == '-') group += 3;
-        for (; at < group; ++at) out[written++] = text[at];
-        for (; at < decimal_at; at += 3) {
-            out[written++] = seps.thousands;
-            out[written++] = text[at];
-            out[written++] = text[at + 1];
-            out[written++] = text[at + 2];
-        }
-    }
-    for (; at < length; ++at) out[written++] = text[at];
-    return written;
+// Whether a digit of the text leaves it showing only zeros: a zero, or a
+// digit that stands for a separator as well.
+bool zero_like(char digit, separators seps) {
+    return digit == '0' || digit == seps.decimal || digit == seps.thousands;
 }
 
-// A separator byte that is none of the characters the layout writes
-// itself (a digit, a sign or the exponent letter): with two such
-// separators the first decimal separator is the point, and a text shows
-// only zeros when its digits do.
-bool unlike_written_characters(char c) { return !(c >= '0' && c <= '9') && c != '-' && c != '+' && c != 'E'; }
-
-// The same text as lay_out for two such separators: the sign decided from
-// the digits shown, and the integer digits written in their groups at once.
-std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separators seps, char* out) {
+// The text of an expansion, for separators of any bytes: "-" unless the
+// text shows only zeros (its other bytes all zeros, signs, exponent
+// letters or separators), then the exponent notation from 10^36 on, or
+// else the fixed notation with `decimals` places, the decimal separator
+// standing for the point, and the thousands separator between groups of
+// three integer digits counted leftwards from the first occurrence of the
+// decimal separator, never directly after the minus sign. Written at
+// once, in its place: the integer digits in their groups, from a copy of
+// the digits with zeros behind them.
+[[gnu::always_inline]] inline std::size_t lay_out(const expansion& x, bool negative, int decimals, separators seps,
+                                                char* out) {
     const significant_digits s = significant_of(x);
-    // The exponent notation's exponent digits are never all zeros.
-    if (s.exponent > largest_fixed_exponent) return write_ungrouped(s, negative, decimals, seps.decimal, out);
+    if (s.exponent > largest_fixed_exponent) {
+        // The first decimal separator of this text stands at most two
+        // places in, so nothing is grouped.
+        bool sign = false;
+        if (negative) {
+            for (int i = 0; i < s.count && !sign; ++i) sign = !zero_like(s.digits[i], seps);
+            sign = sign || !zero_like(static_cast<char>('0' + s.exponent / 10), seps) ||
+                   !zero_like(static_cast<char>('0' + s.exponent % 10), seps);
+        }
+        return write_ungrouped(s, sign, decimals, seps.decimal, out);
+    }
 
     // The digits shown are the first `shown` significant ones, behind the
     // leading zeros of a value below 1; the rest of the text is zeros.
@@ -394,32 +390,89 @@ std::size_t lay_out_plain(const expansion& x, bool negative, int decimals, separ
     const int shown = places < s.count ? (places > 0 ? places : 0) : s.count;
     bool sign = false;
     if (negative) {
-        for (int i = 0; i < shown && !sign; ++i) sign = s.digits[i] != '0';
+        for (int i = 0; i < shown && !sign; ++i) sign = !zero_like(s.digits[i], seps);
     }
+    // Below 1 the first decimal separator stands at most two places in.
     if (s.exponent < 0) return write_ungrouped(s, sign, decimals, seps.decimal, out);
 
-    // The digits of the text, zeros where the significant ones run out,
-    // written in groups of three from the point leftwards.
     std::size_t length = 0;
     if (sign) out[length++] = '-';
     const int integer_count = s.exponent + 1;
     char digits[largest_fixed_exponent + 1 + largest_decimal_count];
     std::memset(digits, '0', sizeof digits);
-    for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
-    const int first_group = integer_count % 3 == 0 ? 3 : integer_count % 3;
-    for (int i = 0; i < first_group; ++i) out[length++] = digits[i];
-    for (int i = first_group; i < integer_count; i += 3) {
-        if (seps.thousands != '\0') out[length++] = seps.thousands;
-        std::memcpy(out + length, digits + i, 3);
-        length += 3;
+    // One copy of 16 bytes, the zeros behind the digits included, so that
+    // the groups below read bytes of one store rather than of several.
+    static_assert(sizeof(x.d.digits) >= 2 + 16);
+    if (shown == s.count && s.digits + 16 <= x.d.digits + sizeof x.d.digits) {
+        std::memcpy(digits, s.digits, 16);
+    } else {
+        for (int i = 0; i < shown; ++i) digits[i] = s.digits[i];
     }
+    // The integer digits in front of the first decimal separator are
+    // grouped: all of them, unless the separator is a digit among them, or
+    // the minus sign that the text without groups starts with (whether or
+    // not the text shows it).
+    int grouped = integer_count;
+    if (seps.decimal >= '0' && seps.decimal <= '9') {
+        for (int i = 0; i < integer_count; ++i) {
+            if (digits[i] == seps.decimal) {
+                grouped = i;
+                break;
+            }
+        }
+    } else if (seps.decimal == '-' && negative) {
+        grouped = 0;
+    }
+    // Three digits or fewer in front of that separator take no group: with
+    // the minus sign in front, three take the sign's place in the first.
+    int place = 0;
+    if (grouped > 3) {
+        place = grouped % 3 == 0 ? 3 : grouped % 3;
+        for (int i = 0; i < place; ++i) out[length++] = digits[i];
+        for (; place < grouped && place < shown; place += 3) {
+            if (seps.thousands != '\0') out[length++] = seps.thousands;
+            std::memcpy(out + length, digits + place, 3);
+            length += 3;
+        }
+        // The groups past the digits are zeros: written from a register,
+        // with nothing to read back.
+        const char zero_group[4] = {seps.thousands, '0', '0', '0'};
+        for (; place < grouped; place += 3) {
+            if (seps.thousands != '\0') {
+                std::memcpy(out + length, zero_group, 4);
+                length += 4;
+            } else {
+                std::memcpy(out + length, zero_group + 1, 3);
+                length += 3;
+            }
+        }
+    }
+    for (; place < integer_count; ++place) out[length++] = digits[place];
     if (decimals > 0) out[length++] = seps.decimal;
     for (int i = 0; i < decimals; ++i) out[length++] = digits[integer_count + i];
     return length;
 }
 
-// The text of a value by the given expansion, laid out at once where the
-// separators allow it.
+// The text of a value by the given expansion.
+// Below 10^-(decimals + 2) the scaling of the fraction spends the budget
+// of decimals before the value reaches its first digit: its products stay
+// below 0.01, whatever their roundings, far from the scaling threshold.
+// The text is then a zero and its decimals, without a sign, under any
+// separators.
+constexpr auto zero_text_bounds = [] {
+    std::array<double, largest_decimal_count + 1> table{};
+    for (std::size_t k = 0; k < table.size(); ++k) table[k] = 1.0 / detail::powers_of_ten[k + 2];
+    return table;
+}();
+
+std::size_t write_zero(int decimals, char point, char* out) {
+    out[0] = '0';
+    if (decimals == 0) return 1;
+    out[1] = point;
+    for (int i = 0; i < decimals; ++i) out[2 + i] = '0';
+    return static_cast<std::size_t>(2 + decimals);
+}
+
 template <void (*Expand)(double, int, expansion&)>
 std::size_t format_by(float value, int digits, separators seps, char* out) {
     const int decimals = decimal_count(digits);
@@ -427,10 +480,9 @@ std::size_t format_by(float value, int digits, separators seps, char* out) {
     if ((float_bits & 0x7F800000) == 0x7F800000) return write_non_finite(float_bits, out);
     const bool negative = (float_bits >> 31) != 0;
     const double v = static_cast<double>(std::bit_cast<float>(float_bits & 0x7FFFFFFF));
+    if (v < zero_text_bounds[static_cast<std::size_t>(decimals)]) return write_zero(decimals, seps.decimal, out);
     expansion x;
     Expand(v, decimals, x);
-    if (unlike_written_characters(seps.decimal) && unlike_written_characters(seps.thousands))
-        return lay_out_plain(x, negative, decimals, seps, out);
     return lay_out(x, negative, decimals, seps, out);
 }
 

@@ -51,20 +51,20 @@ bool multiply_in_range(double value, double power, double& product) {
 double divide(double value, double power) {
     const int exponent_difference = binary_exponent(value) - binary_exponent(power);
     if (exponent_difference > -1024 || binary_exponent(value) == -1023) return value / power;
-    // |value| * 2^lift has the exponent of power, and the quotient
-    // lies in (0.5, 2).
-    const auto value_bits = std::bit_cast<std::uint64_t>(value);
-    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
-    const int lift = -exponent_difference;
-    const double lifted = std::bit_cast<double>((value_bits & ~sign_bit) + (static_cast<std::uint64_t>(lift) << 52));
-    const auto quotient_bits = std::bit_cast<std::uint64_t>(lifted / power);
+    // Here |value| < 1, as power < 2^1024, so value * 2^lift is exact; a
+    // product rather than a change of the exponent bits, so that the
+    // division need not wait for them. The lifted quotient is normal
+    // wherever the quotient is at least 2^-1100; below, it may not be, but
+    // its exponent bits then drop all bits, and the quotient is 0 indeed.
+    constexpr int lift = 1023;
+    const auto quotient_bits = std::bit_cast<std::uint64_t>((value * 0x1p1023) / power);
     constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
     const std::uint64_t significand = (quotient_bits & (hidden_bit - 1)) | hidden_bit;
     // The quotient is significand * 2^(quotient exponent - lift); in units
     // of the smallest subnormal, 2^-1074, that drops this many bits.
-    const int quotient_exponent = static_cast<int>(quotient_bits >> 52) - 1023 - 52;
+    const int quotient_exponent = static_cast<int>((quotient_bits >> 52) & 0x7FF) - 1023 - 52;
     const int dropped = lift - 1074 - quotient_exponent;  // at least 2
-    const std::uint64_t sign = value_bits & sign_bit;
+    const std::uint64_t sign = std::bit_cast<std::uint64_t>(value) & (std::uint64_t{1} << 63);
     if (dropped >= 54) return std::bit_cast<double>(sign);  // below half the smallest subnormal
     const std::uint64_t kept = significand >> dropped;
     const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
@@ -438,24 +438,16 @@ constexpr parse_result invalid_result{0.0, errc::invalid};
     return value_of(number, end);
 }
 
-}  // namespace
-
-parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    // Too long, with nothing to trim at either end: a paste, turned away
-    // before anything else.
-    if (text.size() > max_trimmed_length && !trimmable(static_cast<unsigned char>(text.front())) &&
-        !trimmable(static_cast<unsigned char>(text.back())))
-        return invalid_result;
+// The rules in full: trimming, a text too long, bytes left after the
+// reading. Read on the text as it is. The first decimal separator stands
+// where the reader expects the point, as nothing before it there is that
+// byte: neither the trimmed bytes (unless the separator is one of them,
+// and then the trimming stops at it), nor a sign or a digit. A byte that
+// breaks a separator rule and that the reader does not know stops the
+// reading; only what is left then needs a look for it.
+[[gnu::noinline]] parse_result parse_with_trimming(std::string_view text, separators seps) {
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
-    if (sign_or_digit(decimal)) return parse_prepared(text, seps);
-
-    // Read on the text as it is. The first decimal separator stands where
-    // the reader expects the point, as nothing before it there is that
-    // byte: neither the trimmed bytes (unless the separator is one of
-    // them, and then the trimming stops at it), nor a sign or a digit. A
-    // byte that breaks a separator rule and that the reader does not know
-    // stops the reading; only what is left then needs a look for it.
     const bool thousands_rejected = thousands != decimal;
     const auto* const raw_begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const raw_end = raw_begin + text.size();
@@ -472,6 +464,48 @@ parse_result parse_coefficient(std::string_view text, separators seps) noexcept 
         holds_read_thousands(raw_begin, raw_end, begin, end, number.exponent_letter, number.stop, thousands))
         return invalid_result;
     return value_of(number, end);
+}
+
+// A byte that the reader takes for a sign, an exponent letter or a digit.
+bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c == 'E'; }
+
+// A text as typed: nothing to trim, and a decimal separator the reader
+// does not take for anything else. Read to its end, the rules come down to
+// a thousands separator that the reader took for a sign, an exponent
+// letter or a digit; a text with bytes left takes the road of every rule.
+// On a cache line of its own: where the linker happens to place it moved
+// the short texts' times by a tenth, with the same instructions.
+[[gnu::noinline, gnu::aligned(64)]] parse_result parse_as_typed(std::string_view text, separators seps) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const auto decimal = static_cast<unsigned char>(seps.decimal);
+    const auto thousands = static_cast<unsigned char>(seps.thousands);
+    const scanned_number number = scan(begin, end, decimal);
+    if (!number.complete) return invalid_result;
+    if (number.stop != end) return parse_with_trimming(text, seps);
+    if (thousands != decimal && read_by_reader(thousands) &&
+        holds_read_thousands(begin, end, begin, end, number.exponent_letter, number.stop, thousands))
+        return invalid_result;
+    return compute_value(number);
+}
+
+}  // namespace
+
+// Only a choice of road, so that none of them pays for another's
+// registers: each is a call of its own, and a paste too long is turned
+// away before anything else.
+parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
+    const bool decimal_read_as_itself = sign_or_digit(static_cast<unsigned char>(seps.decimal));
+    if (text.size() - 1 < max_trimmed_length) [[likely]] {
+        if (decimal_read_as_itself) return parse_prepared(text, seps);
+        if (trimmable(static_cast<unsigned char>(text.front())) || trimmable(static_cast<unsigned char>(text.back())))
+            return parse_with_trimming(text, seps);
+        return parse_as_typed(text, seps);
+    }
+    if (text.empty()) return invalid_result;  // no digit
+    if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
+        return invalid_result;
+    return decimal_read_as_itself ? parse_prepared(text, seps) : parse_with_trimming(text, seps);
 }
 
 narrow_result narrow_to_float(double value) noexcept {
