@@ -48,7 +48,7 @@ bool multiply_in_range(double value, double power, double& product) {
 // rounded to 53 bits, where every point halfway between two subnormals is
 // a grid point, so it lies on the same side of that point as the exact
 // quotient, except when it falls on it; then the processor divides.
-double divide(double value, double power) {
+[[gnu::always_inline]] inline double divide(double value, double power) {
     const int exponent_difference = binary_exponent(value) - binary_exponent(power);
     if (exponent_difference > -1024 || binary_exponent(value) == -1023) return value / power;
     // Here |value| < 1, as power < 2^1024, so value * 2^lift is exact; a
@@ -307,21 +307,25 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 // passes the largest double or n is 615 or more.
 [[gnu::always_inline]] inline parse_result apply_large_power(double value, long long n, bool dividing) {
     if (n >= overflowing_exponent) return overflow_result;
-    auto step = [&](long long k) {
-        const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
-        if (dividing) {
-            value = divide(value, power);  // power >= 1: never overflows
-            return true;
-        }
-        return multiply_in_range(value, power, value);
-    };
+    if (dividing) {
+        // The whole number's quotient by at most 10^306 is 0 or at least
+        // 10^-306, normal: one division, nothing to check. Only a second
+        // step can fall below the normal range.
+        const long long first = n > first_step_power ? first_step_power : n;
+        value = value / detail::powers_of_ten[static_cast<std::size_t>(first)];
+        n -= first;
+        // 10^0 = 1 changes no value.
+        if (n != 0) value = divide(value, detail::powers_of_ten[static_cast<std::size_t>(n)]);
+        return {value, errc::ok};
+    }
     if (n > first_step_power) {
-        if (!step(first_step_power)) return overflow_result;
+        if (!multiply_in_range(value, detail::powers_of_ten[first_step_power], value)) return overflow_result;
         n -= first_step_power;
     }
     // n <= 308 here, the largest power that stays finite; 10^0 = 1 changes
     // no value.
-    if (n != 0 && !step(n)) return overflow_result;
+    if (n != 0 && !multiply_in_range(value, detail::powers_of_ten[static_cast<std::size_t>(n)], value))
+        return overflow_result;
     return {value, errc::ok};
 }
 
@@ -329,6 +333,8 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
     // Up to 10^22 a product stays below 10^277 and a quotient of a whole
     // number is 0 or normal: one operation, nothing to check.
     if (n <= 22) {
+        // A whole number as it is: no product by 1 for it to wait on.
+        if (n == 0) return {value, errc::ok};
         const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
         return {dividing ? value / power : value * power, errc::ok};
     }
@@ -473,16 +479,18 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 // does not take for anything else. Read to its end, the rules come down to
 // a thousands separator that the reader took for a sign, an exponent
 // letter or a digit; a text with bytes left takes the road of every rule.
-// On a cache line of its own: where the linker happens to place it moved
-// the short texts' times by a tenth, with the same instructions.
-[[gnu::noinline, gnu::aligned(64)]] parse_result parse_as_typed(std::string_view text, separators seps) {
+// Read in parse_coefficient itself, without a call or a jump on the way.
+[[gnu::always_inline]] inline parse_result parse_as_typed(std::string_view text, separators seps) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = begin + text.size();
+    const scanned_number number = scan(begin, end, static_cast<unsigned char>(seps.decimal));
+    if (!number.complete) return invalid_result;
+    // The text again from where the reading took place: what that needs
+    // alive up to here is only the reading's bounds.
+    if (number.stop != end)
+        return parse_with_trimming({reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)}, seps);
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
-    const scanned_number number = scan(begin, end, decimal);
-    if (!number.complete) return invalid_result;
-    if (number.stop != end) return parse_with_trimming(text, seps);
     if (thousands != decimal && read_by_reader(thousands) &&
         holds_read_thousands(begin, end, begin, end, number.exponent_letter, number.stop, thousands))
         return invalid_result;
@@ -491,21 +499,25 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 
 }  // namespace
 
-// Only a choice of road, so that none of them pays for another's
-// registers: each is a call of its own, and a paste too long is turned
-// away before anything else.
-parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    const bool decimal_read_as_itself = sign_or_digit(static_cast<unsigned char>(seps.decimal));
-    if (text.size() - 1 < max_trimmed_length) [[likely]] {
-        if (decimal_read_as_itself) return parse_prepared(text, seps);
-        if (trimmable(static_cast<unsigned char>(text.front())) || trimmable(static_cast<unsigned char>(text.back())))
-            return parse_with_trimming(text, seps);
-        return parse_as_typed(text, seps);
+// A paste too long to hold a number, with nothing to trim at either end,
+// is turned away before anything else. The roads that trim or prepare the
+// text are calls of their own, so that the text as typed, read here, pays
+// for none of their registers. On a cache line of its own: where the
+// linker happens to place it moved the short texts' times by a tenth,
+// with the same instructions.
+[[gnu::aligned(64)]] parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
+    // One comparison for both an empty text and one too long.
+    if (text.size() - 1 >= max_trimmed_length) [[unlikely]] {
+        if (text.empty()) return invalid_result;  // no digit
+        if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
+            return invalid_result;
+        if (sign_or_digit(static_cast<unsigned char>(seps.decimal))) return parse_prepared(text, seps);
+        return parse_with_trimming(text, seps);
     }
-    if (text.empty()) return invalid_result;  // no digit
-    if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
-        return invalid_result;
-    return decimal_read_as_itself ? parse_prepared(text, seps) : parse_with_trimming(text, seps);
+    if (sign_or_digit(static_cast<unsigned char>(seps.decimal))) return parse_prepared(text, seps);
+    if (trimmable(static_cast<unsigned char>(text.front())) || trimmable(static_cast<unsigned char>(text.back())))
+        return parse_with_trimming(text, seps);
+    return parse_as_typed(text, seps);
 }
 
 narrow_result narrow_to_float(double value) noexcept {
