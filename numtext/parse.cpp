@@ -2,6 +2,7 @@
 #include "powers.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace numtext {
@@ -44,35 +45,31 @@ bool multiply_in_range(double value, double power, double& product) {
 // value / power, rounded once. A quotient below the normal range takes
 // the processor a slow road (a microcode assist for every subnormal
 // result), so it is formed in the normal range instead and rounded to the
-// grid of subnormal numbers here: the normal quotient is the exact one
+// grid of subnormal numbers there: the normal quotient is the exact one
 // rounded to 53 bits, where every point halfway between two subnormals is
 // a grid point, so it lies on the same side of that point as the exact
 // quotient, except when it falls on it; then the processor divides.
-[[gnu::always_inline]] inline double divide(double value, double power) {
+// `lifted_value` is |value| * 2^1022, exact: formed by the caller beside value,
+// so that no product waits for value here.
+[[gnu::always_inline]] inline double divide(double value, double lifted_value, double power) {
     const int exponent_difference = binary_exponent(value) - binary_exponent(power);
     if (exponent_difference > -1024 || binary_exponent(value) == -1023) return value / power;
-    // Here |value| < 1, as power < 2^1024, so value * 2^lift is exact; a
-    // product rather than a change of the exponent bits, so that the
-    // division need not wait for them. The lifted quotient is normal
-    // wherever the quotient is at least 2^-1100; below, it may not be, but
-    // its exponent bits then drop all bits, and the quotient is 0 indeed.
-    constexpr int lift = 1023;
-    const auto quotient_bits = std::bit_cast<std::uint64_t>((value * 0x1p1023) / power);
-    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
-    const std::uint64_t significand = (quotient_bits & (hidden_bit - 1)) | hidden_bit;
-    // The quotient is significand * 2^(quotient exponent - lift); in units
-    // of the smallest subnormal, 2^-1074, that drops this many bits.
-    const int quotient_exponent = static_cast<int>((quotient_bits >> 52) & 0x7FF) - 1023 - 52;
-    const int dropped = lift - 1074 - quotient_exponent;  // at least 2
+    // Here value is normal and |value| < 1, as power < 2^1024; the
+    // quotient is below 2^-1023,
+    // and lifted it is below 1/2, where the subnormals' grid, 2^-1074,
+    // becomes 2^-52: the spacing of the doubles in [1, 2). Added to 1, the
+    // lifted quotient is rounded to that grid, ties to even, by the
+    // addition itself, and the sum's bits less those of 1 are the
+    // subnormal's. A lifted quotient below the normal range (a quotient
+    // below 2^-2044) adds nothing to 1, and the quotient is 0 indeed.
+    const double lifted = lifted_value / power;
+    const double sum = 1.0 + lifted;
+    // How far the addition moved the lifted quotient: exact, a multiple of
+    // its unit in the last place no larger than 2^-53.
+    const double moved = (sum - 1.0) - lifted;
+    if (moved == 0x1p-53 || moved == -0x1p-53) return value / power;
     const std::uint64_t sign = std::bit_cast<std::uint64_t>(value) & (std::uint64_t{1} << 63);
-    if (dropped >= 54) return std::bit_cast<double>(sign);  // below half the smallest subnormal
-    const std::uint64_t kept = significand >> dropped;
-    const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    if (rest == half) return value / power;
-    // A carry out of the subnormals makes the smallest normal number,
-    // whose bit pattern follows on.
-    return std::bit_cast<double>(sign | (kept + (rest > half ? 1 : 0)));
+    return std::bit_cast<double>(sign | (std::bit_cast<std::uint64_t>(sum) - std::bit_cast<std::uint64_t>(1.0)));
 }
 
 // Bytes 0..32 are trimmed from both ends of a text.
@@ -311,12 +308,17 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
         // The whole number's quotient by at most 10^306 is 0 or at least
         // 10^-306, normal: one division, nothing to check. Only a second
         // step can fall below the normal range.
-        const long long first = n > first_step_power ? first_step_power : n;
-        value = value / detail::powers_of_ten[static_cast<std::size_t>(first)];
-        n -= first;
-        // 10^0 = 1 changes no value.
-        if (n != 0) value = divide(value, detail::powers_of_ten[static_cast<std::size_t>(n)]);
-        return {value, errc::ok};
+        if (n <= first_step_power) return {value / detail::powers_of_ten[static_cast<std::size_t>(n)], errc::ok};
+        const double quotient = value / detail::powers_of_ten[first_step_power];
+        // The same quotient's magnitude lifted by 2^1022, by a division of
+        // its own by the power lowered as much (exact, and normal): as the
+        // quotient is normal, and so is the lifted one, both are the same
+        // exact quotient rounded once.
+        constexpr double lowered_first_power = detail::powers_of_ten[first_step_power] * 0x1p-1022;
+        const double lifted_quotient = std::fabs(value) / lowered_first_power;
+        // n - 306 is above 0 here: 10^0 would change no value.
+        return {divide(quotient, lifted_quotient, detail::powers_of_ten[static_cast<std::size_t>(n - first_step_power)]),
+                errc::ok};
     }
     if (n > first_step_power) {
         if (!multiply_in_range(value, detail::powers_of_ten[first_step_power], value)) return overflow_result;
