@@ -374,13 +374,25 @@ bool zero_like(char digit, separators seps) {
     if (s.exponent > largest_fixed_exponent) {
         // The first decimal separator of this text stands at most two
         // places in, so nothing is grouped.
+        const char exponent_text[4] = {'E', '+', static_cast<char>('0' + s.exponent / 10),
+                                       static_cast<char>('0' + s.exponent % 10)};
         bool sign = false;
         if (negative) {
             for (int i = 0; i < s.count && !sign; ++i) sign = !zero_like(s.digits[i], seps);
-            sign = sign || !zero_like(static_cast<char>('0' + s.exponent / 10), seps) ||
-                   !zero_like(static_cast<char>('0' + s.exponent % 10), seps);
+            sign = sign || !zero_like(exponent_text[2], seps) || !zero_like(exponent_text[3], seps);
         }
-        return write_ungrouped(s, sign, decimals, seps.decimal, out);
+        // Only values from 10^36 on come here: their first digit is not 0.
+        std::size_t length = 0;
+        if (sign) out[length++] = '-';
+        out[length++] = s.digits[0];
+        out[length++] = seps.decimal;
+        // The digits after the first in one copy of 16 bytes, of which the
+        // first count - 1 stay.
+        static_assert(sizeof(x.d.digits) >= 2 + 1 + 16 && 3 + 16 + 4 <= max_formatted_length);
+        std::memcpy(out + length, s.digits + 1, 16);
+        length += static_cast<std::size_t>(s.count - 1);
+        std::memcpy(out + length, exponent_text, 4);
+        return length + 4;
     }
 
     // The digits shown are the first `shown` significant ones, behind the
