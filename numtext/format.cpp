@@ -326,30 +326,16 @@ significant_digits significant_of(const expansion& x) {
     return s;
 }
 
-// The text without thousands separators: "-" when `sign` is set, then
-// the exponent notation from 10^36 on, or else the fixed notation with
-// `decimals` places, the given byte standing for the point.
-std::size_t write_ungrouped(const significant_digits& s, bool sign, int decimals, char point, char* out) {
+// The text of a value below 1, which takes no group: "-" when `sign` is
+// set, "0", and the `decimals` places behind the given byte standing for
+// the point, zeros up to the first significant digit.
+std::size_t write_below_one(const significant_digits& s, bool sign, int decimals, char point, char* out) {
     std::size_t length = 0;
     if (sign) out[length++] = '-';
-    if (s.exponent > largest_fixed_exponent) {
-        out[length++] = s.at(0);
-        out[length++] = point;
-        for (int i = 1; i < s.count; ++i) out[length++] = s.digits[i];
-        out[length++] = 'E';
-        out[length++] = '+';
-        out[length++] = static_cast<char>('0' + s.exponent / 10);
-        out[length++] = static_cast<char>('0' + s.exponent % 10);
-    } else if (s.exponent >= 0) {
-        for (int i = 0; i <= s.exponent; ++i) out[length++] = s.at(i);
-        if (decimals > 0) out[length++] = point;
-        for (int i = 0; i < decimals; ++i) out[length++] = s.at(s.exponent + 1 + i);
-    } else {
-        out[length++] = '0';
-        if (decimals > 0) out[length++] = point;
-        const int leading_zeros = -s.exponent - 1;
-        for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
-    }
+    out[length++] = '0';
+    if (decimals > 0) out[length++] = point;
+    const int leading_zeros = -s.exponent - 1;
+    for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
     return length;
 }
 
@@ -405,7 +391,7 @@ bool zero_like(char digit, separators seps) {
         for (int i = 0; i < shown && !sign; ++i) sign = !zero_like(s.digits[i], seps);
     }
     // Below 1 the first decimal separator stands at most two places in.
-    if (s.exponent < 0) return write_ungrouped(s, sign, decimals, seps.decimal, out);
+    if (s.exponent < 0) return write_below_one(s, sign, decimals, seps.decimal, out);
 
     std::size_t length = 0;
     if (sign) out[length++] = '-';
@@ -446,17 +432,21 @@ bool zero_like(char digit, separators seps) {
             std::memcpy(out + length, digits + place, 3);
             length += 3;
         }
-        // The groups past the digits are zeros: written from a register,
-        // with nothing to read back.
-        const char zero_group[4] = {seps.thousands, '0', '0', '0'};
-        for (; place < grouped; place += 3) {
-            if (seps.thousands != '\0') {
-                std::memcpy(out + length, zero_group, 4);
-                length += 4;
-            } else {
-                std::memcpy(out + length, zero_group + 1, 3);
-                length += 3;
-            }
+        // The groups past the digits are zeros: four groups at a time from
+        // a pattern in registers, with nothing to read back. The last
+        // copy may reach 15 bytes past them, where the point and the
+        // decimals follow; the groups end 48 bytes in at most (a sign, 36
+        // digits and 11 separators), so it stays inside the 64.
+        static_assert(1 + largest_fixed_exponent + 1 + 11 + 15 <= max_formatted_length);
+        if (place < grouped) {
+            const bool separated = seps.thousands != '\0';
+            char pattern[16];
+            for (int i = 0; i < 16; ++i) pattern[i] = separated && i % 4 == 0 ? seps.thousands : '0';
+            const auto zeros_length = static_cast<std::size_t>((grouped - place) / 3 * (separated ? 4 : 3));
+            for (std::size_t written = 0; written < zeros_length; written += 16)
+                std::memcpy(out + length + written, pattern, 16);
+            length += zeros_length;
+            place = grouped;
         }
     }
     for (; place < integer_count; ++place) out[length++] = digits[place];
