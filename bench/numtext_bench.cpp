@@ -554,7 +554,8 @@ int main(int argc, char** argv) {
     format_row("format mix (12 values)", &floats.back(), ten_digits, "to_chars 10 d", ten_digits_differing);
     format_row("format mix (12 values)", &floats.back(), format_pass<write_snprintf>, "snprintf",
                format_differing<write_snprintf>);
-    // A thousands separator that is a sign: the general layout.
+    // A thousands separator that is a sign, which the text may hold for
+    // itself.
     floats.push_back({format_values, {',', '-'}});
     format_row("format mix, thousands \"-\"", &floats.back(), to_chars, "to_chars", to_chars_differing);
     format_row("format mix, thousands \"-\"", &floats.back(), ten_digits, "to_chars 10 d", ten_digits_differing);

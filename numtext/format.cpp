@@ -326,30 +326,16 @@ significant_digits significant_of(const expansion& x) {
     return s;
 }
 
-// The text without thousands separators: "-" when `sign` is set, then
-// the exponent notation from 10^36 on, or else the fixed notation with
-// `decimals` places, the given byte standing for the point.
-std::size_t write_ungrouped(const significant_digits& s, bool sign, int decimals, char point, char* out) {
+// The text of a value below 1, which takes no group: "-" when `sign` is
+// set, "0", and the `decimals` places behind the given byte standing for
+// the point, zeros up to the first significant digit.
+std::size_t write_below_one(const significant_digits& s, bool sign, int decimals, char point, char* out) {
     std::size_t length = 0;
     if (sign) out[length++] = '-';
-    if (s.exponent > largest_fixed_exponent) {
-        out[length++] = s.at(0);
-        out[length++] = point;
-        for (int i = 1; i < s.count; ++i) out[length++] = s.digits[i];
-        out[length++] = 'E';
-        out[length++] = '+';
-        out[length++] = static_cast<char>('0' + s.exponent / 10);
-        out[length++] = static_cast<char>('0' + s.exponent % 10);
-    } else if (s.exponent >= 0) {
-        for (int i = 0; i <= s.exponent; ++i) out[length++] = s.at(i);
-        if (decimals > 0) out[length++] = point;
-        for (int i = 0; i < decimals; ++i) out[length++] = s.at(s.exponent + 1 + i);
-    } else {
-        out[length++] = '0';
-        if (decimals > 0) out[length++] = point;
-        const int leading_zeros = -s.exponent - 1;
-        for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
-    }
+    out[length++] = '0';
+    if (decimals > 0) out[length++] = point;
+    const int leading_zeros = -s.exponent - 1;
+    for (int i = 0; i < decimals; ++i) out[length++] = i < leading_zeros ? '0' : s.at(i - leading_zeros);
     return length;
 }
 
@@ -374,13 +360,25 @@ bool zero_like(char digit, separators seps) {
     if (s.exponent > largest_fixed_exponent) {
         // The first decimal separator of this text stands at most two
         // places in, so nothing is grouped.
+        const char exponent_text[4] = {'E', '+', static_cast<char>('0' + s.exponent / 10),
+                                       static_cast<char>('0' + s.exponent % 10)};
         bool sign = false;
         if (negative) {
             for (int i = 0; i < s.count && !sign; ++i) sign = !zero_like(s.digits[i], seps);
-            sign = sign || !zero_like(static_cast<char>('0' + s.exponent / 10), seps) ||
-                   !zero_like(static_cast<char>('0' + s.exponent % 10), seps);
+            sign = sign || !zero_like(exponent_text[2], seps) || !zero_like(exponent_text[3], seps);
         }
-        return write_ungrouped(s, sign, decimals, seps.decimal, out);
+        // Only values from 10^36 on come here: their first digit is not 0.
+        std::size_t length = 0;
+        if (sign) out[length++] = '-';
+        out[length++] = s.digits[0];
+        out[length++] = seps.decimal;
+        // The digits after the first in one copy of 16 bytes, of which the
+        // first count - 1 stay.
+        static_assert(sizeof(x.d.digits) >= 2 + 1 + 16 && 3 + 16 + 4 <= max_formatted_length);
+        std::memcpy(out + length, s.digits + 1, 16);
+        length += static_cast<std::size_t>(s.count - 1);
+        std::memcpy(out + length, exponent_text, 4);
+        return length + 4;
     }
 
     // The digits shown are the first `shown` significant ones, behind the
@@ -393,7 +391,7 @@ bool zero_like(char digit, separators seps) {
         for (int i = 0; i < shown && !sign; ++i) sign = !zero_like(s.digits[i], seps);
     }
     // Below 1 the first decimal separator stands at most two places in.
-    if (s.exponent < 0) return write_ungrouped(s, sign, decimals, seps.decimal, out);
+    if (s.exponent < 0) return write_below_one(s, sign, decimals, seps.decimal, out);
 
     std::size_t length = 0;
     if (sign) out[length++] = '-';
@@ -434,17 +432,21 @@ bool zero_like(char digit, separators seps) {
             std::memcpy(out + length, digits + place, 3);
             length += 3;
         }
-        // The groups past the digits are zeros: written from a register,
-        // with nothing to read back.
-        const char zero_group[4] = {seps.thousands, '0', '0', '0'};
-        for (; place < grouped; place += 3) {
-            if (seps.thousands != '\0') {
-                std::memcpy(out + length, zero_group, 4);
-                length += 4;
-            } else {
-                std::memcpy(out + length, zero_group + 1, 3);
-                length += 3;
-            }
+        // The groups past the digits are zeros: four groups at a time from
+        // a pattern in registers, with nothing to read back. The last
+        // copy may reach 15 bytes past them, where the point and the
+        // decimals follow; the groups end 48 bytes in at most (a sign, 36
+        // digits and 11 separators), so it stays inside the 64.
+        static_assert(1 + largest_fixed_exponent + 1 + 11 + 15 <= max_formatted_length);
+        if (place < grouped) {
+            const bool separated = seps.thousands != '\0';
+            char pattern[16];
+            for (int i = 0; i < 16; ++i) pattern[i] = separated && i % 4 == 0 ? seps.thousands : '0';
+            const auto zeros_length = static_cast<std::size_t>((grouped - place) / 3 * (separated ? 4 : 3));
+            for (std::size_t written = 0; written < zeros_length; written += 16)
+                std::memcpy(out + length + written, pattern, 16);
+            length += zeros_length;
+            place = grouped;
         }
     }
     for (; place < integer_count; ++place) out[length++] = digits[place];

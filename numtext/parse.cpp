@@ -2,6 +2,7 @@
 #include "powers.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace numtext {
@@ -44,35 +45,31 @@ bool multiply_in_range(double value, double power, double& product) {
 // value / power, rounded once. A quotient below the normal range takes
 // the processor a slow road (a microcode assist for every subnormal
 // result), so it is formed in the normal range instead and rounded to the
-// grid of subnormal numbers here: the normal quotient is the exact one
+// grid of subnormal numbers there: the normal quotient is the exact one
 // rounded to 53 bits, where every point halfway between two subnormals is
 // a grid point, so it lies on the same side of that point as the exact
 // quotient, except when it falls on it; then the processor divides.
-double divide(double value, double power) {
+// `lifted_value` is |value| * 2^1022, exact: formed by the caller beside value,
+// so that no product waits for value here.
+[[gnu::always_inline]] inline double divide(double value, double lifted_value, double power) {
     const int exponent_difference = binary_exponent(value) - binary_exponent(power);
     if (exponent_difference > -1024 || binary_exponent(value) == -1023) return value / power;
-    // Here |value| < 1, as power < 2^1024, so value * 2^lift is exact; a
-    // product rather than a change of the exponent bits, so that the
-    // division need not wait for them. The lifted quotient is normal
-    // wherever the quotient is at least 2^-1100; below, it may not be, but
-    // its exponent bits then drop all bits, and the quotient is 0 indeed.
-    constexpr int lift = 1023;
-    const auto quotient_bits = std::bit_cast<std::uint64_t>((value * 0x1p1023) / power);
-    constexpr std::uint64_t hidden_bit = std::uint64_t{1} << 52;
-    const std::uint64_t significand = (quotient_bits & (hidden_bit - 1)) | hidden_bit;
-    // The quotient is significand * 2^(quotient exponent - lift); in units
-    // of the smallest subnormal, 2^-1074, that drops this many bits.
-    const int quotient_exponent = static_cast<int>((quotient_bits >> 52) & 0x7FF) - 1023 - 52;
-    const int dropped = lift - 1074 - quotient_exponent;  // at least 2
+    // Here value is normal and |value| < 1, as power < 2^1024; the
+    // quotient is below 2^-1023,
+    // and lifted it is below 1/2, where the subnormals' grid, 2^-1074,
+    // becomes 2^-52: the spacing of the doubles in [1, 2). Added to 1, the
+    // lifted quotient is rounded to that grid, ties to even, by the
+    // addition itself, and the sum's bits less those of 1 are the
+    // subnormal's. A lifted quotient below the normal range (a quotient
+    // below 2^-2044) adds nothing to 1, and the quotient is 0 indeed.
+    const double lifted = lifted_value / power;
+    const double sum = 1.0 + lifted;
+    // How far the addition moved the lifted quotient: exact, a multiple of
+    // its unit in the last place no larger than 2^-53.
+    const double moved = (sum - 1.0) - lifted;
+    if (moved == 0x1p-53 || moved == -0x1p-53) return value / power;
     const std::uint64_t sign = std::bit_cast<std::uint64_t>(value) & (std::uint64_t{1} << 63);
-    if (dropped >= 54) return std::bit_cast<double>(sign);  // below half the smallest subnormal
-    const std::uint64_t kept = significand >> dropped;
-    const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-    if (rest == half) return value / power;
-    // A carry out of the subnormals makes the smallest normal number,
-    // whose bit pattern follows on.
-    return std::bit_cast<double>(sign | (kept + (rest > half ? 1 : 0)));
+    return std::bit_cast<double>(sign | (std::bit_cast<std::uint64_t>(sum) - std::bit_cast<std::uint64_t>(1.0)));
 }
 
 // Bytes 0..32 are trimmed from both ends of a text.
@@ -307,21 +304,30 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
 // passes the largest double or n is 615 or more.
 [[gnu::always_inline]] inline parse_result apply_large_power(double value, long long n, bool dividing) {
     if (n >= overflowing_exponent) return overflow_result;
-    auto step = [&](long long k) {
-        const double power = detail::powers_of_ten[static_cast<std::size_t>(k)];
-        if (dividing) {
-            value = divide(value, power);  // power >= 1: never overflows
-            return true;
-        }
-        return multiply_in_range(value, power, value);
-    };
+    if (dividing) {
+        // The whole number's quotient by at most 10^306 is 0 or at least
+        // 10^-306, normal: one division, nothing to check. Only a second
+        // step can fall below the normal range.
+        if (n <= first_step_power) return {value / detail::powers_of_ten[static_cast<std::size_t>(n)], errc::ok};
+        const double quotient = value / detail::powers_of_ten[first_step_power];
+        // The same quotient's magnitude lifted by 2^1022, by a division of
+        // its own by the power lowered as much (exact, and normal): as the
+        // quotient is normal, and so is the lifted one, both are the same
+        // exact quotient rounded once.
+        constexpr double lowered_first_power = detail::powers_of_ten[first_step_power] * 0x1p-1022;
+        const double lifted_quotient = std::fabs(value) / lowered_first_power;
+        // n - 306 is above 0 here: 10^0 would change no value.
+        return {divide(quotient, lifted_quotient, detail::powers_of_ten[static_cast<std::size_t>(n - first_step_power)]),
+                errc::ok};
+    }
     if (n > first_step_power) {
-        if (!step(first_step_power)) return overflow_result;
+        if (!multiply_in_range(value, detail::powers_of_ten[first_step_power], value)) return overflow_result;
         n -= first_step_power;
     }
     // n <= 308 here, the largest power that stays finite; 10^0 = 1 changes
     // no value.
-    if (n != 0 && !step(n)) return overflow_result;
+    if (n != 0 && !multiply_in_range(value, detail::powers_of_ten[static_cast<std::size_t>(n)], value))
+        return overflow_result;
     return {value, errc::ok};
 }
 
@@ -329,6 +335,8 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
     // Up to 10^22 a product stays below 10^277 and a quotient of a whole
     // number is 0 or normal: one operation, nothing to check.
     if (n <= 22) {
+        // A whole number as it is: no product by 1 for it to wait on.
+        if (n == 0) return {value, errc::ok};
         const double power = detail::powers_of_ten[static_cast<std::size_t>(n)];
         return {dividing ? value / power : value * power, errc::ok};
     }
@@ -473,16 +481,18 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 // does not take for anything else. Read to its end, the rules come down to
 // a thousands separator that the reader took for a sign, an exponent
 // letter or a digit; a text with bytes left takes the road of every rule.
-// On a cache line of its own: where the linker happens to place it moved
-// the short texts' times by a tenth, with the same instructions.
-[[gnu::noinline, gnu::aligned(64)]] parse_result parse_as_typed(std::string_view text, separators seps) {
+// Read in parse_coefficient itself, without a call or a jump on the way.
+[[gnu::always_inline]] inline parse_result parse_as_typed(std::string_view text, separators seps) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = begin + text.size();
+    const scanned_number number = scan(begin, end, static_cast<unsigned char>(seps.decimal));
+    if (!number.complete) return invalid_result;
+    // The text again from where the reading took place: what that needs
+    // alive up to here is only the reading's bounds.
+    if (number.stop != end)
+        return parse_with_trimming({reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)}, seps);
     const auto decimal = static_cast<unsigned char>(seps.decimal);
     const auto thousands = static_cast<unsigned char>(seps.thousands);
-    const scanned_number number = scan(begin, end, decimal);
-    if (!number.complete) return invalid_result;
-    if (number.stop != end) return parse_with_trimming(text, seps);
     if (thousands != decimal && read_by_reader(thousands) &&
         holds_read_thousands(begin, end, begin, end, number.exponent_letter, number.stop, thousands))
         return invalid_result;
@@ -491,21 +501,25 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 
 }  // namespace
 
-// Only a choice of road, so that none of them pays for another's
-// registers: each is a call of its own, and a paste too long is turned
-// away before anything else.
-parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
-    const bool decimal_read_as_itself = sign_or_digit(static_cast<unsigned char>(seps.decimal));
-    if (text.size() - 1 < max_trimmed_length) [[likely]] {
-        if (decimal_read_as_itself) return parse_prepared(text, seps);
-        if (trimmable(static_cast<unsigned char>(text.front())) || trimmable(static_cast<unsigned char>(text.back())))
-            return parse_with_trimming(text, seps);
-        return parse_as_typed(text, seps);
+// A paste too long to hold a number, with nothing to trim at either end,
+// is turned away before anything else. The roads that trim or prepare the
+// text are calls of their own, so that the text as typed, read here, pays
+// for none of their registers. On a cache line of its own: where the
+// linker happens to place it moved the short texts' times by a tenth,
+// with the same instructions.
+[[gnu::aligned(64)]] parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
+    // One comparison for both an empty text and one too long.
+    if (text.size() - 1 >= max_trimmed_length) [[unlikely]] {
+        if (text.empty()) return invalid_result;  // no digit
+        if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
+            return invalid_result;
+        if (sign_or_digit(static_cast<unsigned char>(seps.decimal))) return parse_prepared(text, seps);
+        return parse_with_trimming(text, seps);
     }
-    if (text.empty()) return invalid_result;  // no digit
-    if (!trimmable(static_cast<unsigned char>(text.front())) && !trimmable(static_cast<unsigned char>(text.back())))
-        return invalid_result;
-    return decimal_read_as_itself ? parse_prepared(text, seps) : parse_with_trimming(text, seps);
+    if (sign_or_digit(static_cast<unsigned char>(seps.decimal))) return parse_prepared(text, seps);
+    if (trimmable(static_cast<unsigned char>(text.front())) || trimmable(static_cast<unsigned char>(text.back())))
+        return parse_with_trimming(text, seps);
+    return parse_as_typed(text, seps);
 }
 
 narrow_result narrow_to_float(double value) noexcept {

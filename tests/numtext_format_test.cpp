@@ -216,11 +216,12 @@ TEST_P(FormatAgainstYardstick, AgreesOverSampledFloatsAndEveryCountOfDecimals) {
 INSTANTIATE_TEST_SUITE_P(
     Pairs, FormatAgainstYardstick,
     testing::Values(
-        // Written at once.
+        // Separators apart from every character the text writes.
         SeparatorPair{"German", {',', '.'}}, SeparatorPair{"English", {'.', ','}},
         SeparatorPair{"thousands_0", {',', '\0'}}, SeparatorPair{"both_0", {'\0', '\0'}},
         SeparatorPair{"tab_and_blank", {'\t', ' '}}, SeparatorPair{"equal_commas", {',', ','}},
-        // The general layout: a separator the text may hold for itself.
+        // A separator the text may hold for itself: looked for among the
+        // digits, and counted as a zero where the sign is decided.
         SeparatorPair{"digit_zero_and_minus", {'0', '-'}}, SeparatorPair{"equal_zeros", {'0', '0'}},
         SeparatorPair{"digit_five_point", {'5', '.'}}, SeparatorPair{"digit_thousands", {',', '9'}},
         SeparatorPair{"minus_and_E", {'-', 'E'}}, SeparatorPair{"E_point", {'E', ','}},

@@ -17,10 +17,11 @@
 // than once. --digits defaults to 2, the only count of decimals the
 // program asks for.
 //
-// The default separator pairs are one for each layout numtext can take:
-// "," and "." (the German ones), which it writes at once, and "0" and "-",
-// a digit and a sign, which it lays out by the general rules character by
-// character. The run with no arguments thus compares 2^32 patterns x 2
+// The default separator pairs are one for each way numtext's layout
+// treats a separator: "," and "." (the German ones), which stand apart
+// from every character the text writes, and "0" and "-", a digit and a
+// sign, which it must look for among the digits and count as zeros where
+// it decides the sign. The run with no arguments thus compares 2^32 patterns x 2
 // pairs x 1 count of decimals = 2^33 texts. The yardstick forms a
 // pattern's digits once for all pairs and lays out its text once; only
 // its separators are placed for each pair.
