@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csignal>
@@ -11,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,6 +23,20 @@ const std::string german_options[] = {"--decimal-separator=,", "--thousands-sepa
 std::vector<std::string> german(std::vector<std::string> rest) {
     rest.insert(rest.begin(), std::begin(german_options), std::end(german_options));
     return rest;
+}
+
+// Digits, a point, digits, a point, digits.
+bool is_three_part_number(std::string_view text) {
+    int parts = 0;
+    while (true) {
+        const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+        if (digits == 0) return false;
+        ++parts;
+        text.remove_prefix(digits);
+        if (text.empty()) return parts == 3;
+        if (text.front() != '.') return false;
+        text.remove_prefix(1);
+    }
 }
 
 TEST(CliSolve, PrintsTheResultTextAndExitsZero) {
@@ -176,7 +191,7 @@ TEST(CliUsage, VersionGoesToStandardOutputFromAnyPlaceBeforeTheEndOfOptions) {
         EXPECT_EQ(run.err, "") << args[0];
     }
     // The project's version is a three-part number.
-    EXPECT_TRUE(std::regex_match(FLINEAR_VERSION, std::regex(R"([0-9]+\.[0-9]+\.[0-9]+)"))) << FLINEAR_VERSION;
+    EXPECT_TRUE(is_three_part_number(FLINEAR_VERSION)) << FLINEAR_VERSION;
     // --help, in turn, wins when it comes first, and names --version.
     const CliRun help = run_cli({"--help", "--version"});
     EXPECT_EQ(help.status, 0);
