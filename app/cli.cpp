@@ -286,9 +286,16 @@ Invocation read_arguments(std::span<const std::string_view> arguments) {
         }
         case help_option: invocation.text_to_print = usage_text; return invocation;
         case version_option: invocation.text_to_print = version_text; return invocation;
-        case ':': invocation.misuse = "option without its value: " + quoted(arg); return invocation;
+        case ':':
+            // A value missing, or, from MinGW-w64's getopt_long, one given
+            // after "=" to an option that takes none.
+            invocation.misuse =
+                (arg.find('=') != std::string_view::npos ? "option that takes no value: " : "option without its value: ") +
+                quoted(arg);
+            return invocation;
         default:
-            // An option with a value that takes none has its code in optopt.
+            // glibc gives an option with a value that takes none as "?",
+            // with its code in optopt.
             invocation.misuse = (optopt != 0 ? "option that takes no value: " : "unknown option: ") + quoted(arg);
             return invocation;
         }

@@ -540,6 +540,7 @@ TEST_P(CliHugeLines, AreAnsweredInBoundedMemory) {
     EXPECT_EQ(streamed.run.out, GetParam().out);
     EXPECT_LT(streamed.run.out.size(), 4096u);
     EXPECT_EQ(streamed.run.err, "");
+    RecordProperty("peak_memory_bytes", std::to_string(streamed.peak_memory));
     EXPECT_GT(streamed.peak_memory, 0u);
     EXPECT_LT(streamed.peak_memory, memory_bound) << streamed.peak_memory / mebibyte << " MiB";
 }
