@@ -267,8 +267,8 @@ Invocation read_arguments(std::span<const std::string_view> arguments) {
         }
         // A long option leaves getopt_long's state clear: nothing of the
         // argument remains to be read at the next call, which starts here.
-        // "+": getopt_long stops at operands instead of moving them behind
-        // the options, which it never meets here anyway.
+        // "+": no moving of operands behind the options, which this loop
+        // sorts out itself; ":" tells a missing value from an unknown option.
         optind = next;
         const int code = getopt_long(argc, argv.data(), "+:", long_options, nullptr);
         next = optind;

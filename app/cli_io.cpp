@@ -78,6 +78,15 @@ void LineOutput::flush() {
     buffer_.clear();
 }
 
+// The lengths that the conversion tells apart, up to the 255 bytes of a
+// number, stay apart: from the first occurrence of a byte value on, the
+// run keeps run_kept - 1 more bytes.
+static_assert(BoundedLine::run_kept - 1 > 255);
+// A run keeps at most run_kept bytes from its beginning and from the first
+// occurrence of each of the 33 values: a full text, less a run before and
+// after its middle, still holds more than 255 bytes there.
+static_assert(BoundedLine::text_kept > 2 * 33 * BoundedLine::run_kept + 255);
+
 void BoundedLine::append(std::string_view piece) {
     for (std::size_t i = 0; i < piece.size(); ++i) {
         if (text_full_) {

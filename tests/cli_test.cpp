@@ -2,6 +2,7 @@
 // output and error, and the exit status.
 #include "cli_run.h"
 #include "table_rows.h"
+#include "numtext/numtext.h"
 
 #include <gtest/gtest.h>
 
@@ -520,6 +521,72 @@ const CliCall long_lines[] = {
      "error: \"" + std::string(256, 'y') + "\"..." + invalid, ""},
 };
 INSTANTIATE_TEST_SUITE_P(LongLines, CliCalls, testing::ValuesIn(long_lines), row_name);
+
+// Long lines of runs of blanks and control bytes around numbers, with
+// separators among those bytes: the tool, which keeps only a part of such
+// runs, answers each as the number core answers the whole line.
+TEST(CliLongLines, AnswerAsTheWholeLine) {
+    const std::string run_bytes("  \t\0\v\r\x01,", 8);
+    const std::string contents[] = {"5", "1e400", "-1,5", "2e-3", "x", std::string(250, '1'), "1 5", "7\t8"};
+    const std::size_t run_lengths[] = {0, 1, 100, 254, 255, 256, 318, 319, 320, 321, 640, 5000, 40000};
+    const numtext::separators settings[] = {{' ', '\0'}, {',', '\v'}, {'\t', ','}, {'.', ','}, {'\r', '\r'}};
+    std::uint32_t random = 20270103;
+    const auto next = [&random](std::size_t below) {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(random >> 8) % below;
+    };
+    const auto blank_run = [&] {
+        // One byte, and up to two others once each, anywhere in the run:
+        // the first occurrence of a separator far from where it begins.
+        std::string run(run_lengths[next(std::size(run_lengths))], run_bytes[next(run_bytes.size())]);
+        for (std::size_t others = next(3); others > 0 && !run.empty(); --others)
+            run[next(run.size())] = run_bytes[next(run_bytes.size())];
+        return run;
+    };
+    for (const numtext::separators seps : settings) {
+        SCOPED_TRACE("decimal " + std::to_string(seps.decimal) + ", thousands " + std::to_string(seps.thousands));
+        std::string input;
+        std::vector<std::string> expected;
+        for (int line_number = 0; line_number < 150; ++line_number) {
+            std::string line = blank_run() + contents[next(std::size(contents))] + blank_run();
+            if (next(3) == 0) line += contents[next(std::size(contents))] + blank_run();
+            input += line + "\n";
+            const numtext::parse_result parsed = numtext::parse_coefficient(line, seps);
+            const numtext::narrow_result narrowed = numtext::narrow_to_float(parsed.value);
+            if (parsed.ec == numtext::errc::invalid) {
+                expected.push_back("error: \"");  // the beginning of the conversion error
+            } else if (parsed.ec == numtext::errc::overflow || narrowed.ec == numtext::errc::overflow) {
+                expected.push_back("error: Floating point overflow");
+            } else {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%08X", std::bit_cast<std::uint32_t>(narrowed.value));
+                expected.push_back(hex);
+            }
+        }
+        const std::string decimal_option = std::string("--decimal-separator=") + (seps.decimal ? std::string(1, seps.decimal) : "");
+        const std::string thousands_option =
+            std::string("--thousands-separator=") + (seps.thousands ? std::string(1, seps.thousands) : "");
+        const CliRun run = run_cli({decimal_option, thousands_option, "parse"}, input);
+        ASSERT_EQ(run.status, 0);
+        std::size_t begin = 0;
+        std::size_t differing = 0;
+        std::size_t invalid_lines = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::size_t end = run.out.find('\n', begin);
+            ASSERT_NE(end, std::string::npos) << "line " << i << " has no answer";
+            const std::string_view got = std::string_view(run.out).substr(begin, end - begin);
+            const bool same = expected[i] == "error: \"" ? got.starts_with(expected[i]) : got == expected[i];
+            if (!same && ++differing <= 5) ADD_FAILURE() << "line " << i << ": " << got << " instead of " << expected[i];
+            invalid_lines += expected[i] == "error: \"";
+            begin = end + 1;
+        }
+        EXPECT_EQ(begin, run.out.size());
+        EXPECT_EQ(differing, 0u);
+        // Numbers and errors both among the lines.
+        EXPECT_GT(invalid_lines, 0u);
+        EXPECT_LT(invalid_lines, expected.size());
+    }
+}
 
 // A line of 200 MB through a pipe: the tool answers it in bounded memory,
 // and its error line quotes only the beginning.
