@@ -85,8 +85,8 @@ static_assert(BoundedLine::run_kept > shown_text_limit);
 // core's words.
 std::string message_of(const Error& error, std::string_view text) {
     if (error.kind() != ErrorKind::Conversion) return error.message();
-    const std::string unquoted = numtext::invalid_float_message({});  // "" is an invalid float
-    return quoted(text) + unquoted.substr(2);
+    static const std::string unquoted = numtext::invalid_float_message({});  // "" is an invalid float
+    return quoted(text).append(unquoted, 2);
 }
 
 // The text of a and b whose conversion failed: a's, unless it converts.

@@ -1,5 +1,6 @@
 #include "quoting.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace flinear::cli {
@@ -49,6 +50,9 @@ bool shown_escaped(char32_t c) {
            c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+// Printable ASCII other than the quote and the backslash.
+bool is_plain(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 void append_escaped(std::string& out, unsigned char byte) {
     static constexpr char named[] = "abtnvfr";  // the escapes of the bytes 7 to 13
     out.push_back('\\');
@@ -64,9 +68,18 @@ void append_escaped(std::string& out, unsigned char byte) {
 }  // namespace
 
 std::string quoted(std::string_view text) {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(std::min(text.size(), shown_text_limit) + 5);
+    out.push_back('"');
     std::size_t shown = 0;
     while (shown < text.size()) {
+        // A stretch of printable ASCII, the most of what is shown, as it is.
+        const std::size_t plain_end = std::min(text.size(), shown_text_limit);
+        std::size_t plain = shown;
+        while (plain < plain_end && is_plain(text[plain])) ++plain;
+        out.append(text, shown, plain - shown);
+        shown = plain;
+        if (shown == plain_end) break;
         const Decoded decoded = decode(text.substr(shown));
         const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
         if (shown + length > shown_text_limit) break;
