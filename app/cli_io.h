@@ -79,7 +79,8 @@ std::size_t read_standard_input(std::vector<char>& into);
 // between those are, up to the 255 bytes that a number may have. So a run
 // keeps its first `run_kept` bytes, and the first `run_kept` from the first
 // occurrence of each byte value on: every one of those lengths stays
-// exact below `run_kept` and at least `run_kept` above. The first tab of
+// exact up to `run_kept` - 1, and a longer one keeps at least that many
+// bytes. The first tab of
 // the line, which divides a line of `solve` into its two texts, ends a
 // run and is kept, so that each text keeps its own runs. A text (the part
 // before the first tab, or after it) that keeps more than `text_kept`
