@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "cli_io.h"
+#include "quoting.h"
 #include "runtime/errors.h"
 #include "runtime/fpenv.h"
 #include "runtime/locale_settings.h"
@@ -15,6 +16,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include <getopt.h>
 
 namespace flinear::cli {
 
@@ -44,11 +47,23 @@ constexpr std::string_view usage_text =
     "  --help                   print this help and exit\n"
     "  --version                print the program's name and version and exit\n"
     "  --                       end of options: what follows are operands\n"
+    "An option's value may also be the argument after it, as in\n"
+    "--decimal-separator , and an option may be shortened to a beginning that no\n"
+    "other option has, as in --dec=, or --vers. An argument that begins with a\n"
+    "single \"-\", such as -4000, is an operand.\n"
+    "\n"
+    "Messages:\n"
+    "Messages on standard error begin with \"flinear-cli: \". A text of the input\n"
+    "or of an argument is shown in double quotes, on one line: control\n"
+    "characters, bytes that are not UTF-8, and characters that break a line or\n"
+    "turn its direction are written as C escapes (\\t, \\r, \\033 in octal), and\n"
+    "\" and \\ as \\\" and \\\\. Of a text longer than 256 bytes, the first 256\n"
+    "are shown, followed by ... after the closing quote.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"
     "  1  solve A B failed; its error message is on standard error\n"
-    "  2  misuse; the reason and the usage are on standard error\n"
+    "  2  misuse; the reason is on standard error, and where to read more\n"
     "  3  reading standard input or writing standard output failed; the\n"
     "     output ends where it failed, and the reason is on standard error\n";
 
@@ -62,6 +77,23 @@ void tell(std::string_view text) {
     std::fprintf(stderr, "flinear-cli: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
+// What a long line keeps holds every byte that a message shows of it.
+static_assert(BoundedLine::run_kept > shown_text_limit);
+
+// The message of an error that converting `text` returned or raised: the
+// conversion error quotes the text as messages show texts, in the number
+// core's words.
+std::string message_of(const Error& error, std::string_view text) {
+    if (error.kind() != ErrorKind::Conversion) return error.message();
+    static const std::string unquoted = numtext::invalid_float_message({});  // "" is an invalid float
+    return quoted(text).append(unquoted, 2);
+}
+
+// The text of a and b whose conversion failed: a's, unless it converts.
+std::string_view failed_text(std::string_view a, std::string_view b, numtext::separators seps) {
+    return std::holds_alternative<Error>(convert_coefficient(a, seps)) ? a : b;
+}
+
 void solve_line(std::string_view line, numtext::separators seps, LineOutput& out) {
     const std::size_t tab = line.find('\t');
     const std::string_view a = line.substr(0, tab);
@@ -69,7 +101,7 @@ void solve_line(std::string_view line, numtext::separators seps, LineOutput& out
     try {
         auto result = calculate_or_error(a, b, seps);
         if (const auto* error = std::get_if<Error>(&result)) {
-            out.error_line(error->message());
+            out.error_line(message_of(*error, failed_text(a, b, seps)));
         } else {
             out.line(std::get<std::string>(result));
         }
@@ -81,7 +113,7 @@ void solve_line(std::string_view line, numtext::separators seps, LineOutput& out
 void parse_line(std::string_view line, numtext::separators seps, LineOutput& out) {
     const auto converted = convert_coefficient(line, seps);
     if (const auto* error = std::get_if<Error>(&converted)) {
-        out.error_line(error->message());
+        out.error_line(message_of(*error, line));
         return;
     }
     char hex[9];
@@ -108,10 +140,7 @@ void format_line(std::string_view line, numtext::separators seps, LineOutput& ou
         char text[numtext::max_formatted_length];
         out.line(std::string_view(text, numtext::format_number(std::bit_cast<float>(*bits), 2, seps, text)));
     } else {
-        std::string message = "\"";
-        message.append(line);
-        message.append("\" is not 8 hex digits");
-        out.error_line(message);
+        out.error_line(quoted(line) + " is not 8 hex digits");
     }
 }
 
@@ -123,7 +152,7 @@ int solve_operands(std::string_view a, std::string_view b, numtext::separators s
         write_standard_output(result);
         return exit_done;
     } catch (const Error& error) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(error.message().size()), error.message().data());
+        tell(message_of(error, failed_text(a, b, seps)));
         return exit_solve_failed;
     }
 }
@@ -157,7 +186,7 @@ int run_on_lines(const Command& command, numtext::separators seps) {
 
 int misuse(std::string_view why) {
     tell(why);
-    std::fwrite(usage_text.data(), 1, usage_text.size(), stderr);
+    std::fputs("Try 'flinear-cli --help' for more information.\n", stderr);
     return exit_misuse;
 }
 
@@ -170,42 +199,104 @@ struct Invocation {
     std::string misuse;              // why the arguments cannot be taken
 };
 
-bool take_separator_option(std::string_view arg, std::string_view name, std::optional<char>& target) {
-    if (!arg.starts_with(name)) return false;
-    const std::string_view value = arg.substr(name.size());
+// The byte that the value of a separator option names, if it names one.
+std::optional<char> separator_byte(std::string_view value) {
 #if defined(_WIN32)
     // Arguments arrive as UTF-16 and are handed on in UTF-8: a value of one
     // character that Windows-1252 holds is that byte (which is not 0 for a
     // character of more than one UTF-8 byte).
     if (value.size() > 1) {
         const char byte = numtext::separator_from_locale_text(value, true, '\0');
-        if (byte == '\0') return false;
-        target = byte;
-        return true;
+        if (byte == '\0') return std::nullopt;
+        return byte;
     }
 #endif
-    if (value.size() > 1) return false;
-    target = value.empty() ? '\0' : value[0];
-    return true;
+    if (value.size() > 1) return std::nullopt;
+    return value.empty() ? '\0' : value[0];
 }
 
+#if defined(_WIN32)
+constexpr const char* separator_rule = " separator must be one character of Windows-1252, or empty: ";
+#else
+constexpr const char* separator_rule = " separator must be one byte, or empty: ";
+#endif
+
+enum OptionCode : int {
+    decimal_option = 'd',
+    thousands_option = 't',
+    help_option = 'h',
+    version_option = 'v',
+};
+
+constexpr option long_options[] = {
+    {"decimal-separator", required_argument, nullptr, decimal_option},
+    {"thousands-separator", required_argument, nullptr, thousands_option},
+    {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt_long reads each argument that begins with "--" (other than "--"
+// itself, the end of options): its name, shortened or whole, and its value
+// after "=" or in the next argument. The rest are operands, also between
+// options and after the command, and so are arguments with a single "-",
+// which are negative numbers here, not short options. Its own messages are
+// off: ours name the argument as it was given, in the same words on every
+// system.
 Invocation read_arguments(std::span<const std::string_view> arguments) {
     Invocation invocation;
-    bool options_ended = false;
-    for (const std::string_view arg : arguments) {
-        if (options_ended || !arg.starts_with("--")) {
-            invocation.operands.push_back(arg);
-        } else if (arg == "--") {
-            options_ended = true;
-        } else if (arg == "--help") {
-            invocation.text_to_print = usage_text;
+    // C strings for getopt_long, after the program's name.
+    std::vector<std::string> strings{"flinear-cli"};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& string : strings) argv.push_back(string.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(strings.size());
+
+    opterr = 0;
+    for (int next = 1; next < argc;) {
+        const std::string_view arg = strings[static_cast<std::size_t>(next)];
+        if (arg == "--") {
+            invocation.operands.insert(invocation.operands.end(), arguments.begin() + next, arguments.end());
+            break;
+        }
+        if (!arg.starts_with("--")) {
+            invocation.operands.push_back(arguments[static_cast<std::size_t>(next - 1)]);
+            ++next;
+            continue;
+        }
+        // A long option leaves getopt_long's state clear: nothing of the
+        // argument remains to be read at the next call, which starts here.
+        // "+": no moving of operands behind the options, which this loop
+        // sorts out itself; ":" tells a missing value from an unknown option.
+        optind = next;
+        const int code = getopt_long(argc, argv.data(), "+:", long_options, nullptr);
+        next = optind;
+        switch (code) {
+        case decimal_option:
+        case thousands_option: {
+            auto& target = code == decimal_option ? invocation.decimal : invocation.thousands;
+            target = separator_byte(optarg);
+            if (!target) {
+                invocation.misuse = std::string("the ") + (code == decimal_option ? "decimal" : "thousands") +
+                                    separator_rule + quoted(optarg);
+                return invocation;
+            }
+            break;
+        }
+        case help_option: invocation.text_to_print = usage_text; return invocation;
+        case version_option: invocation.text_to_print = version_text; return invocation;
+        case ':':
+            // A value missing, or, from MinGW-w64's getopt_long, one given
+            // after "=" to an option that takes none.
+            invocation.misuse =
+                (arg.find('=') != std::string_view::npos ? "option that takes no value: " : "option without its value: ") +
+                quoted(arg);
             return invocation;
-        } else if (arg == "--version") {
-            invocation.text_to_print = version_text;
-            return invocation;
-        } else if (!take_separator_option(arg, "--decimal-separator=", invocation.decimal) &&
-                   !take_separator_option(arg, "--thousands-separator=", invocation.thousands)) {
-            invocation.misuse = "unknown option or separator of more than one byte: " + std::string(arg);
+        default:
+            // glibc gives an option with a value that takes none as "?",
+            // with its code in optopt.
+            invocation.misuse = (optopt != 0 ? "option that takes no value: " : "unknown option: ") + quoted(arg);
             return invocation;
         }
     }
@@ -239,7 +330,7 @@ int dispatch(std::span<const std::string_view> arguments) {
             return command.with_operands(operands[0], operands[1], resolve_separators(invocation));
         return misuse("wrong number of operands for " + std::string(name));
     }
-    return misuse("unknown command: " + std::string(name));
+    return misuse("unknown command: " + quoted(name));
 }
 
 }  // namespace

@@ -78,6 +78,59 @@ void LineOutput::flush() {
     buffer_.clear();
 }
 
+// The lengths that the conversion tells apart, up to the 255 bytes of a
+// number, stay apart: from the first occurrence of a byte value on, the
+// run keeps run_kept - 1 more bytes.
+static_assert(BoundedLine::run_kept - 1 > 255);
+// A run keeps at most run_kept bytes from its beginning and from the first
+// occurrence of each of the 33 values: a full text, less a run before and
+// after its middle, still holds more than 255 bytes there.
+static_assert(BoundedLine::text_kept > 2 * 33 * BoundedLine::run_kept + 255);
+
+void BoundedLine::append(std::string_view piece) {
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (text_full_) {
+            if (after_first_tab_) return;  // nothing of the rest is kept
+            i = piece.find('\t', i);      // nothing up to the first tab is kept
+            if (i == std::string_view::npos) return;
+        }
+        const char byte = piece[i];
+        const auto value = static_cast<unsigned char>(byte);
+        if (byte == '\t' && !after_first_tab_) {
+            after_first_tab_ = true;
+            end_run();
+            kept_.push_back(byte);
+            text_begin_ = kept_.size();
+            text_full_ = false;
+        } else if (value <= 32) {
+            const std::uint64_t bit = std::uint64_t{1} << value;
+            if ((run_bytes_seen_ & bit) == 0) {
+                run_bytes_seen_ |= bit;
+                since_mark_ = 0;
+            }
+            if (since_mark_ < run_kept) keep(byte);
+            ++since_mark_;
+        } else {
+            end_run();
+            keep(byte);
+        }
+    }
+}
+
+void BoundedLine::keep(char byte) {
+    kept_.push_back(byte);
+    if (kept_.size() - text_begin_ > text_kept) text_full_ = true;
+}
+
+void BoundedLine::clear() {
+    kept_.clear();
+    run_bytes_seen_ = 0;
+    since_mark_ = 0;
+    after_first_tab_ = false;
+    text_begin_ = 0;
+    text_full_ = false;
+}
+
 std::size_t read_standard_input(std::vector<char>& into) {
     if (deferred_read_error != 0) throw StreamError(StreamError::Stream::StandardInput, deferred_read_error);
     clear_error_number();

@@ -44,7 +44,7 @@ def number_text(rng):
     kind = rng.random()
     if kind < 0.04:
         length = rng.randint(0, 12)
-        return bytes(rng.choice(b"0123456789+-.,eE '\x92\xb7\xa0\xc3\xa4\r\x01x") for _ in range(length))
+        return bytes(rng.choice(b"0123456789+-.,eE '\x92\xb7\xa0\xc3\xa4\r\x01x\x1b\x00\x7f\xff\"\\") for _ in range(length))
     sign = rng.choice([b"", b"", b"-", b"+"])
     digits = "".join(rng.choice("0123456789") for _ in range(rng.randint(0, 12))).encode()
     if rng.random() < 0.05 and len(digits) > 3:  # grouped
@@ -121,10 +121,28 @@ def main():
     for decimal, thousands in SEPARATOR_SETTINGS:
         for command, stdin in inputs.items():
             runs.append((decimal, thousands, [command], stdin))
-    # Single calls: results, errors, misuse, and operands outside ASCII.
+    # Lines longer than the programs keep whole: blanks by the million
+    # around numbers, texts too long to be one, and control bytes.
+    million = 1_000_000
+    long_lines = {
+        "parse": b" " * million + b"7" + b"\t" * million + b"\n" + b"1" * million + b"\n" +
+                 b"\x1b]0;x\x07" * 100_000 + b"\n" + b"\t" * 5000 + b"," + b" " * million + b"5\n",
+        "solve": b"5" + b" " * million + b"\t" + b" " * million + b"-10\n" + b"x" * million + b"\t1\n2\t" +
+                 b"\xff" * million + b"\n",
+        "format": b"449A5000" + b" " * million + b"\n" + b"\x9b" * million,
+    }
+    for decimal, thousands in SEPARATOR_SETTINGS[:4]:
+        for command, stdin in long_lines.items():
+            runs.append((decimal, thousands, [command], stdin))
+    # Single calls: results, errors, misuse, option forms, and operands
+    # outside ASCII or with control characters.
     for operands in (["solve", "4", "-4000"], ["solve", "1e-30", "1e30"], ["solve", "0", "5"],
                      ["solve", "–5", "1"], ["solve", "2", "1,5e3"], ["solve", "1"], ["frobnicate"],
-                     ["solve", "--", "--5", "1"], ["parse", "x"]):
+                     ["solve", "--", "--5", "1"], ["parse", "x"], ["solve", "\x1b]0;x\x07", "1"],
+                     ["solve", "1", "\u009b2J\u202e\t\"\\"], ["solve", "0" * 300, "1"], ["\x1b[2J"],
+                     ["--dec", ".", "--thou=,", "solve", "4", "-4000"], ["solve", "4", "--dec=.", "-4000"],
+                     ["--vers"], ["--version=1"], ["--frobnicate"], ["solve", "1", "2", "--thousands-separator"],
+                     ["--=x"], ["-h"]):
         runs.append((b",", b".", operands, b""))
 
     failures = 0

@@ -1,6 +1,7 @@
 // Runs flinear-cli as a separate process, as a script would.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ bool cli_streams_available(CliStreams streams);
 // regional settings.
 CliRun run_cli(const std::vector<std::string>& args, const std::string& input = {},
                CliStreams streams = CliStreams::Files);
+
+// A part of an input that is written, not held: `text`, `count` times.
+struct InputPiece {
+    std::string text;
+    std::size_t count = 1;
+};
+
+struct StreamedCliRun {
+    CliRun run;
+    std::size_t peak_memory;  // bytes: the most resident memory the program had at once
+};
+
+// Runs flinear-cli with `args` and writes the pieces one after the other
+// through a pipe to its standard input, so that an input of any length
+// costs this process no more than its pieces; its output goes into files.
+// Where an emulator runs the program, the memory is the emulator's.
+StreamedCliRun run_cli_streamed(const std::vector<std::string>& args, const std::vector<InputPiece>& input);
 
 #if !defined(_WIN32)
 // Starts flinear-cli with `args` and feeds it `input` while collecting its

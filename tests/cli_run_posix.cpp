@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -37,9 +38,16 @@ constexpr const char* cli_command[] = {
 #endif
     FLINEAR_CLI_PATH};
 
-// In the child: runs flinear-cli with `args`, as a script would.
-[[noreturn]] void exec_cli(std::vector<std::string> args) {
+// GNU time, which reports the most memory that the program it starts had.
+// A program's own count of it would not do here: it keeps what the process
+// had before exec, and a child of this process starts as a copy of it.
+constexpr const char gnu_time[] = "/usr/bin/time";
+
+// In the child: runs flinear-cli with `args`, as a script would, or under
+// GNU time with `prefix` its command line.
+[[noreturn]] void exec_cli(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
     std::vector<char*> argv;
+    for (auto& part : prefix) argv.push_back(part.data());
     for (const char* part : cli_command) argv.push_back(const_cast<char*>(part));
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -52,10 +60,29 @@ constexpr const char* cli_command[] = {
 int wait_for(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (errno != EINTR) throw std::runtime_error(std::string("waitpid failed: ") + std::strerror(errno));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// A folder of its own for a run's files, removed with them.
+class RunFolder {
+public:
+    RunFolder() {
+        if (!mkdtemp(path_)) throw std::runtime_error(std::string("mkdtemp failed: ") + std::strerror(errno));
+    }
+    ~RunFolder() {
+        for (const char* name : {"in", "out", "err", "memory"}) std::remove(file(name).c_str());
+        rmdir(path_);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    std::string path() const { return path_; }
+    std::string file(const char* name) const { return std::string(path_) + "/" + name; }
+
+private:
+    char path_[30] = "/tmp/flinear-cli-test-XXXXXX";
+};
 
 }  // namespace
 
@@ -94,6 +121,59 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input, C
     std::remove(err.c_str());
     rmdir(directory);
     return result;
+}
+
+StreamedCliRun run_cli_streamed(const std::vector<std::string>& args, const std::vector<InputPiece>& input) {
+    const RunFolder folder;
+    if (access(gnu_time, X_OK) != 0)
+        throw std::runtime_error(std::string(gnu_time) + " cannot be run (" + std::strerror(errno) +
+                                 "): it comes with the package time, which tools/setup installs");
+    int to_child[2];
+    if (pipe(to_child) != 0) throw std::runtime_error(std::string("pipe failed: ") + std::strerror(errno));
+    const pid_t child = fork();
+    if (child == 0) {
+        close(to_child[1]);
+        redirect(to_child[0], 0);
+        redirect(open(folder.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        redirect(open(folder.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        exec_cli(args, {gnu_time, "--format=%M", "--output=" + folder.file("memory")});
+    }
+    close(to_child[0]);
+    // A program that ends before it has read everything leaves a pipe
+    // without a reader: the writes fail with EPIPE, instead of a signal
+    // that would end this process.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    bool reader_gone = false;
+    for (const InputPiece& piece : input) {
+        for (std::size_t i = 0; i < piece.count && !reader_gone; ++i) {
+            std::string_view unsent = piece.text;
+            while (!unsent.empty()) {
+                const ssize_t sent = write(to_child[1], unsent.data(), unsent.size());
+                if (sent < 0 && errno == EINTR) continue;
+                if (sent < 0 && errno == EPIPE) {
+                    reader_gone = true;
+                    break;
+                }
+                if (sent < 0) throw std::runtime_error(std::string("writing the input failed: ") + std::strerror(errno));
+                unsent.remove_prefix(static_cast<std::size_t>(sent));
+            }
+        }
+    }
+    close(to_child[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
+    const int status = wait_for(child);
+    // Kilobytes, on the last line.
+    const std::string memory = slurp(folder.file("memory"));
+    const std::size_t last_line = memory.find_last_of('\n', memory.size() >= 2 ? memory.size() - 2 : 0);
+    const std::string kilobytes = memory.substr(last_line == std::string::npos ? 0 : last_line + 1);
+    char* end = nullptr;
+    const unsigned long long count = std::strtoull(kilobytes.c_str(), &end, 10);
+    if (end == kilobytes.c_str() || (*end != '\n' && *end != '\0'))
+        throw std::runtime_error(std::string(gnu_time) + " reported no memory: " + memory);
+    return {{status, slurp(folder.file("out")), slurp(folder.file("err"))}, static_cast<std::size_t>(count) * 1024};
 }
 
 int signal_running_cli(const std::vector<std::string>& args, const std::string& input, int signal_number) {

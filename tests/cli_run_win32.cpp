@@ -1,11 +1,14 @@
 #include "cli_run.h"
 
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -134,6 +137,88 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input, C
         GetExitCodeProcess(process.hProcess, &status);
     }
     CliRun result{static_cast<int>(status), slurp(out), slurp(err)};
+    std::filesystem::remove_all(directory);
+    return result;
+}
+
+StreamedCliRun run_cli_streamed(const std::vector<std::string>& args, const std::vector<InputPiece>& input) {
+    static std::atomic<unsigned> runs{0};
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("flinear-cli-streamed-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(runs++));
+    std::filesystem::create_directories(directory);
+    const auto out = directory / "out", err = directory / "err";
+
+    const std::wstring program = wide(FLINEAR_CLI_PATH);
+    std::wstring command_line;
+    append_quoted(command_line, program);
+    for (const auto& arg : args) append_quoted(command_line, wide(arg));
+    command_line.erase(0, 1);
+
+    DWORD status = 0;
+    std::size_t peak_memory = 0;
+    {
+        HANDLE reader = nullptr;
+        HANDLE writer = nullptr;
+        if (!CreatePipe(&reader, &writer, &inherit, 1 << 16))
+            throw std::runtime_error("CreatePipe: system error " + std::to_string(GetLastError()));
+        const Handle child_input(reader);
+        std::optional<Handle> input_writer(std::in_place, writer);
+        // Only the child's end is inherited: with the writing end in the
+        // child as well, its input would never end.
+        SetHandleInformation(input_writer->get(), HANDLE_FLAG_INHERIT, 0);
+        const Handle out_file = inheritable_file(out, GENERIC_WRITE, CREATE_ALWAYS);
+        const Handle err_file = inheritable_file(err, GENERIC_WRITE, CREATE_ALWAYS);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = child_input.get();
+        startup.hStdOutput = out_file.get();
+        startup.hStdError = err_file.get();
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process))
+            throw std::runtime_error("cannot start " FLINEAR_CLI_PATH ": system error " + std::to_string(GetLastError()));
+        const Handle process_handle(process.hProcess);
+        const Handle thread_handle(process.hThread);
+        // A program that ends before it has read everything leaves a pipe
+        // without a reader, and the writes fail.
+        bool reader_gone = false;
+        for (const InputPiece& piece : input) {
+            for (std::size_t i = 0; i < piece.count && !reader_gone; ++i) {
+                const char* unsent = piece.text.data();
+                std::size_t left = piece.text.size();
+                while (left > 0) {
+                    DWORD sent = 0;
+                    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20));
+                    if (!WriteFile(input_writer->get(), unsent, size, &sent, nullptr)) {
+                        const DWORD error = GetLastError();
+                        if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)
+                            throw std::runtime_error("writing the input: system error " + std::to_string(error));
+                        reader_gone = true;
+                        break;
+                    }
+                    unsent += sent;
+                    left -= sent;
+                }
+            }
+        }
+        // What it had by the end of its input, should it end at once.
+        PROCESS_MEMORY_COUNTERS at_end{};
+        at_end.cb = sizeof at_end;
+        if (GetProcessMemoryInfo(process.hProcess, &at_end, sizeof at_end)) peak_memory = at_end.PeakWorkingSetSize;
+        input_writer.reset();
+        // The peak until the program ends: Wine counts it no more once the
+        // process has gone.
+        do {
+            PROCESS_MEMORY_COUNTERS memory{};
+            memory.cb = sizeof memory;
+            if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+                peak_memory = std::max<std::size_t>(peak_memory, memory.PeakWorkingSetSize);
+        } while (WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT);
+        GetExitCodeProcess(process.hProcess, &status);
+    }
+    StreamedCliRun result{{static_cast<int>(status), slurp(out), slurp(err)}, peak_memory};
     std::filesystem::remove_all(directory);
     return result;
 }
