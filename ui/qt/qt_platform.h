@@ -26,12 +26,12 @@ void scale_window_by_desktop_factor();
 // What the desktop tells a starting program about itself, from its
 // environment and command line.
 struct DesktopSession {
-    std::string chosen_platform;  // QT_QPA_PLATFORM
+    std::string chosen_platform{};           // QT_QPA_PLATFORM
     bool platform_on_command_line = false;  // -platform
-    std::string session_type;     // XDG_SESSION_TYPE
-    std::string current_desktop;  // XDG_CURRENT_DESKTOP
-    std::string session_desktop;  // XDG_SESSION_DESKTOP
-    std::string x_display;        // DISPLAY
+    std::string session_type{};              // XDG_SESSION_TYPE
+    std::string current_desktop{};           // XDG_CURRENT_DESKTOP
+    std::string session_desktop{};           // XDG_SESSION_DESKTOP
+    std::string x_display{};                 // DISPLAY
 };
 
 // The Qt platform (plugin list) that the program asks for in `session`,
