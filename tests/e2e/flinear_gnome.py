@@ -317,12 +317,21 @@ class RemoteDesktop:
 
 
 class Program(a11y.Program):
-    """flinear in the session, driven by the remote desktop."""
+    """flinear in the session, driven by the remote desktop; with a
+    platform chosen as a user chooses it, in QT_QPA_PLATFORM."""
 
-    def __init__(self, session, path, remote):
-        super().__init__(session, path)
+    def __init__(self, session, path, remote, chosen_platform=None):
         self.session = session
         self.remote = remote
+        self.windows_env = session.env
+        if chosen_platform:
+            session.env = lambda **extra: self.windows_env(QT_QPA_PLATFORM=chosen_platform, **extra)
+        try:
+            super().__init__(session, path)
+        finally:
+            session.env = self.windows_env
+        if chosen_platform:
+            return
         # The program's windows are XWayland's: native Wayland ones have no
         # place that another program could read.
         windows = wait_for("the main window on XWayland", lambda: session.x_windows_titled(self.process.pid, e2e.WINDOW_TITLE))
@@ -378,6 +387,7 @@ def check_dialog_over_its_owner(p, picture):
           f"({width} x {height} at {left}, {top})")
     check(top <= d_top < top + height,
           f"the dialog's top ({d_top}) is not within its owner's ({top} to {top + height})")
+    return d_left, d_top, d_width, d_height
 
 
 def the_dialog_of_abc_after_a_click(p, picture):
@@ -386,15 +396,23 @@ def the_dialog_of_abc_after_a_click(p, picture):
     p.remote.type("abc")
     wait_for("abc in e_a", lambda: a11y.text_of(a11y.named(p.frame, "text", "Koeffizient a")) == "abc")
     p.remote.click(p.point_of("b_berechnen"))
-    check_dialog_over_its_owner(p, picture)
+    return check_dialog_over_its_owner(p, picture)
+
+
+def click_on_the_owner_beside_the_dialog(p, dialog):
+    """A click into e_ergebnis, which the dialog leaves uncovered."""
+    x, y = p.point_of("e_ergebnis")
+    left, top, width, height = dialog
+    check(not (left <= x < left + width and top <= y < top + height),
+          f"the dialog ({width} x {height} at {left}, {top}) covers e_ergebnis at {x}, {y}")
+    p.remote.click((x, y))
 
 
 def enter_answers_ok_after_a_click_on_the_owner(p, picture):
-    """A click into e_b while the dialog is open leaves the keyboard with
-    the dialog: Enter answers OK, and the focus goes back to Berechnen,
-    which had it, not to e_b."""
-    the_dialog_of_abc_after_a_click(p, picture)
-    p.remote.click(p.point_of("e_b"))
+    """A click into e_ergebnis while the dialog is open leaves the keyboard
+    with the dialog: Enter answers OK, and the focus goes back to
+    Berechnen, which had it, not to e_ergebnis."""
+    click_on_the_owner_beside_the_dialog(p, the_dialog_of_abc_after_a_click(p, picture))
     p.remote.keys("Return")
     wait_for("the error dialog's end", p.dialog_gone)
     check(p.process.poll() is None, "OK ended the program")
@@ -402,8 +420,7 @@ def enter_answers_ok_after_a_click_on_the_owner(p, picture):
 
 
 def escape_answers_cancel_after_a_click_on_the_owner(p, picture):
-    the_dialog_of_abc_after_a_click(p, picture)
-    p.remote.click(p.point_of("e_b"))
+    click_on_the_owner_beside_the_dialog(p, the_dialog_of_abc_after_a_click(p, picture))
     p.remote.keys("Escape")
     check(p.exit_code() == 0, "Escape in the error dialog does not exit with 0")
 
@@ -427,11 +444,25 @@ def enter_from_the_keyboard(p, picture):
     check(p.exit_code() == 0, "Escape in the error dialog does not exit with 0")
 
 
+def wayland_when_the_user_asks_for_it(p):
+    """QT_QPA_PLATFORM=wayland: the program as a native Wayland client. Qt
+    loads its one platform plugin before it makes any window, so the
+    plugins in the running program's memory tell which it took."""
+    with open(f"/proc/{p.process.pid}/maps") as maps:
+        plugins = {os.path.basename(line.split()[-1]) for line in maps if "/platforms/libq" in line}
+    check(plugins == {"libqwayland-generic.so"}, f"with QT_QPA_PLATFORM=wayland the program loaded {sorted(plugins)}")
+    a11y.press(a11y.named(p.frame, "push button", "Schließen"))
+    check(p.exit_code() == 0, "closing does not exit with 0")
+
+
 SCENARIOS = {
     "click-enter": enter_answers_ok_after_a_click_on_the_owner,
     "click-escape": escape_answers_cancel_after_a_click_on_the_owner,
     "keyboard": enter_from_the_keyboard,
+    "wayland-when-asked": lambda p, _picture: wayland_when_the_user_asks_for_it(p),
 }
+# The platform that the user chooses in each scenario; none by default.
+CHOSEN_PLATFORMS = {"wayland-when-asked": "wayland"}
 
 
 def main(argv):
@@ -452,7 +483,7 @@ def main(argv):
         session = Session(tools)
         a11y.import_atspi()
         remote = RemoteDesktop(session)
-        return Program(session, path, remote)
+        return Program(session, path, remote, CHOSEN_PLATFORMS.get(name))
 
     def close():
         try:
