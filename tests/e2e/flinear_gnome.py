@@ -338,10 +338,10 @@ class Program(a11y.Program):
         check(len(windows) == 1, f"{len(windows)} main windows on XWayland")
         self.window = windows[0]
         wait_for("the focus on e_a", lambda: self.focused() == ["Koeffizient a"])
-        # A key sent as soon as the program shows its focus could be lost on
-        # its way to XWayland: a Shift, which the program ignores, goes
-        # first, and the scenarios' keys follow once XWayland has seen it
-        # go down and up.
+        # The remote desktop's first key press can be lost before it reaches
+        # a client (seen with a letter, natively and through XWayland): a
+        # Shift, which the program ignores, goes first, and the scenarios'
+        # keys follow once XWayland has seen it go down and up.
         x = XConnection(session.display, session.xauthority)
         try:
             for pressed in (True, False):
