@@ -91,22 +91,30 @@ class X11Desktop:
 
     def __init__(self):
         self.display = e2e.Display(e2e.Desktop(screen="1280x800"))
-        self.buses = a11y.Buses(self.display, "/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher")
-        self.log = tempfile.NamedTemporaryFile(prefix="flinear-mutter-x11-")
-        self.mutter = a11y.Process(["/usr/bin/mutter", "--x11", "--replace", f"--display={self.display.name}"],
-                                   self.display.env(GSETTINGS_BACKEND="memory"), stdout=self.log,
-                                   stderr=subprocess.STDOUT)
-        wait_for("mutter as the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 self.display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False))
+        self.buses = self.mutter = None
+        self.log = tempfile.TemporaryFile(prefix="flinear-mutter-x11-")
+        try:
+            self.buses = a11y.Buses(self.display, "/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher")
+            self.mutter = a11y.Process(["/usr/bin/mutter", "--x11", "--replace", f"--display={self.display.name}"],
+                                       self.display.env(GSETTINGS_BACKEND="memory"), stdout=self.log,
+                                       stderr=subprocess.STDOUT)
+            wait_for("mutter as the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                     self.display.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check_status=False))
+        except BaseException:
+            self.close()
+            raise
 
     def env(self, **extra):
         return self.display.env(XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME", **extra)
 
     def close(self):
         try:
-            self.mutter.close()
-            self.buses.close()
+            if self.mutter:
+                self.mutter.close()
+            if self.buses:
+                self.buses.close()
         finally:
+            self.log.close()
             self.display.close()
 
 
@@ -138,17 +146,22 @@ class KWin:
         self.home = tempfile.mkdtemp(prefix="flinear-kde-")
         self.runtime_dir = os.path.join(self.home, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
-        self.buses = a11y.Buses(self, "/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher")
+        self.buses = self.kwin = None
         self.log = open(os.path.join(self.home, "kwin.log"), "wb")
-        # A copy, without the capability that Debian's binary carries, which
-        # a container without it cannot start.
-        kwin = os.path.join(self.home, "kwin_wayland")
-        shutil.copy("/usr/bin/kwin_wayland", kwin)
-        self.kwin = a11y.Process(
-            [kwin, "--virtual", "--no-lockscreen", "--width", "1280", "--height", "800",
-             "--socket", self.SOCKET],
-            self.env(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1"), stdout=self.log, stderr=subprocess.STDOUT)
-        wait_for("kwin's socket", lambda: os.path.exists(os.path.join(self.runtime_dir, self.SOCKET)))
+        try:
+            self.buses = a11y.Buses(self, "/usr/bin/dbus-daemon", "/usr/libexec/at-spi-bus-launcher")
+            # A copy, without the capability that Debian's binary carries,
+            # which a container without it cannot start.
+            kwin = os.path.join(self.home, "kwin_wayland")
+            shutil.copy("/usr/bin/kwin_wayland", kwin)
+            self.kwin = a11y.Process(
+                [kwin, "--virtual", "--no-lockscreen", "--width", "1280", "--height", "800",
+                 "--socket", self.SOCKET],
+                self.env(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1"), stdout=self.log, stderr=subprocess.STDOUT)
+            wait_for("kwin's socket", lambda: os.path.exists(os.path.join(self.runtime_dir, self.SOCKET)))
+        except BaseException:
+            self.close()
+            raise
 
     def env(self, **extra):
         env = dict(os.environ)
@@ -193,8 +206,10 @@ class KWin:
 
     def close(self):
         try:
-            self.kwin.close()
-            self.buses.close()
+            if self.kwin:
+                self.kwin.close()
+            if self.buses:
+                self.buses.close()
         finally:
             self.log.close()
             shutil.rmtree(self.home, ignore_errors=True)
