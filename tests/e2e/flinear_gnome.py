@@ -101,7 +101,7 @@ class Session:
         self.runtime_dir = os.path.join(self.home, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
         self.log = os.path.join(self.home, "mutter.log")
-        self.display = None
+        self.display = self.managed_display = None
         self.buses = self.pipewire = self.wireplumber = self.mutter = None
         try:
             self.buses = a11y.Buses(self, dbus_daemon, launcher)
@@ -135,8 +135,12 @@ class Session:
 
     def announced_display(self):
         self.alive(self.mutter, "mutter")
-        found = re.search(r"Using public X11 display (:\d+)", self.log_text())
-        return found and found.group(1)
+        found = re.search(r"Using public X11 display (:\d+), \(using (:\d+) for managed services\)", self.log_text())
+        if not found:
+            return None
+        # The second display, XWayland's too, is mutter's own.
+        self.managed_display = found.group(2)
+        return found.group(1)
 
     def log_text(self):
         try:
@@ -191,12 +195,14 @@ class Session:
         buses, and removes the home; fails if mutter left a socket or lock
         file behind."""
         try:
+            x_left = []
             if self.mutter:
                 # mutter first, alone: it ends XWayland and removes the
                 # sockets itself, which it cannot when XWayland goes first.
                 self.mutter.process.terminate()
                 try:
                     self.mutter.process.wait(timeout=e2e.TIMEOUT)
+                    x_left = self.x_files_left()
                 except subprocess.TimeoutExpired:
                     pass
             for process in (self.mutter, self.wireplumber, self.pipewire):
@@ -204,14 +210,35 @@ class Session:
                     process.close()
             if self.buses:
                 self.buses.close()
-            left = [os.path.join(self.runtime_dir, name) for name in (self.SOCKET, self.SOCKET + ".lock")]
-            if self.display:
-                number = self.display[1:]
-                left += [f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"]
-            left = [path for path in left if os.path.lexists(path)]
-            check(not left, f"mutter left behind {left}")
+            left = [path for path in (os.path.join(self.runtime_dir, name) for name in (self.SOCKET, self.SOCKET + ".lock"))
+                    if os.path.lexists(path)]
+            check(not left + x_left, f"mutter left behind {left + x_left}")
         finally:
             shutil.rmtree(self.home, ignore_errors=True)
+
+    def x_files_left(self):
+        """The X displays' lock files and sockets that mutter left. They are
+        shared ground: once mutter has given the number up, another test's
+        mutter may take it at once, and the file system may give the new
+        files the old ones' inodes. A lock file is ours while it holds our
+        mutter's process id; a socket, while its lock is ours or gone (a
+        mutter makes its lock file before its socket)."""
+        left = []
+        for display in (self.display, self.managed_display):
+            if not display:
+                continue
+            number = display[1:]
+            lock, socket = f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"
+            try:
+                with open(lock) as text:
+                    holder = text.read().strip()
+            except FileNotFoundError:
+                holder = None
+            ours = holder == str(self.mutter.process.pid)
+            left += [lock] if ours else []
+            if (ours or holder is None) and os.path.lexists(socket):
+                left.append(socket)
+        return left
 
 
 class RemoteDesktop:
