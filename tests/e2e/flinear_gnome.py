@@ -46,15 +46,19 @@ def ensure_x11_socket_directory():
     """XWayland's sockets go to /tmp/.X11-unix, which mutter refuses unless
     it is writable for everyone and sticky, as the system makes it at boot.
     mutter itself would make it with the umask's mode and then refuse its
-    own directory, so it is made here when missing; one of another mode is
-    a machine's fault, reported as such."""
+    own directory. So it is made here when missing, and given that mode
+    when it is ours: by another test that has just made it, or by a mutter
+    before. One of another owner is the machine's, reported as such."""
     path = "/tmp/.X11-unix"
     try:
-        os.mkdir(path)
-        os.chmod(path, 0o1777)
+        os.mkdir(path, 0o700)
     except FileExistsError:
         pass
-    mode = stat.S_IMODE(os.lstat(path).st_mode)
+    status = os.lstat(path)
+    if stat.S_IMODE(status.st_mode) & 0o1022 != 0o1022 and status.st_uid == os.getuid():
+        os.chmod(path, 0o1777)
+        status = os.lstat(path)
+    mode = stat.S_IMODE(status.st_mode)
     check(mode & 0o1022 == 0o1022, f"{path} has the mode {mode:o}: mutter needs it sticky and writable for all")
 
 
