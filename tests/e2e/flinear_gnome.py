@@ -184,6 +184,13 @@ class Session:
         status, windows = self.x_run("xdotool", "search", "--onlyvisible", "--pid", str(pid))
         return [window for window in windows.split() if self.x_run("xdotool", "getwindowname", window) == (0, title)]
 
+    def x_property(self, window, name):
+        """An X window's property as xprop prints its value, or None."""
+        status, text = self.x_run("xprop", "-id", window, name)
+        check(status == 0, f"xprop -id {window} {name} failed with {status}")
+        found = re.match(rf"{name}\([A-Z]+\)(?::| =) (.*)", text)
+        return found and found.group(1)
+
     def x_geometry(self, window):
         """left, top, width, height of an X window's client area on the
         screen: XWayland's root window is mutter's stage."""
@@ -392,17 +399,69 @@ class Program(a11y.Program):
         x, y = e2e.centre(control)
         return left + x, top + y
 
-    def dialog_geometry(self):
+    def dialog_window(self):
         self.dialog = wait_for("the error dialog", lambda: self.top_level("alert"))
         windows = wait_for("the error dialog on XWayland", lambda: self.session.x_windows_titled(self.process.pid, DIALOG_TITLE))
         check(len(windows) == 1, f"{len(windows)} error dialogs on XWayland")
-        return self.session.x_geometry(windows[0])
+        return windows[0]
+
+    def dialog_geometry(self):
+        return self.session.x_geometry(self.dialog_window())
 
     def dialog_gone(self):
         return self.top_level("alert") is None and not self.session.x_windows_titled(self.process.pid, DIALOG_TITLE)
 
 
+def eventually(what, checks):
+    """Runs checks() until it passes: mutter manages a window that has
+    appeared a moment later, and Qt settles the dialog's size. At the
+    deadline the last failure stands."""
+    failure = None
+
+    def passed():
+        nonlocal failure
+        try:
+            checks()
+            return True
+        except e2e.Failure as last:
+            failure = last
+            return False
+    try:
+        wait_for(what, passed)
+    except e2e.Failure:
+        raise failure
+
+
+def check_dialog_modal_and_decorated_by_mutter(p):
+    """What mutter knows of the dialog: modal for the main window, and
+    framed by mutter's own title bar, which offers to close it but neither
+    to minimise, maximise nor resize it."""
+    dialog = p.dialog_window()
+    transient_for = p.session.x_property(dialog, "WM_TRANSIENT_FOR")
+    check(transient_for and int(transient_for.split()[-1], 16) == int(p.window),
+          f"the dialog is transient for {transient_for}, not for the main window {int(p.window):#x}")
+    state = (p.session.x_property(dialog, "_NET_WM_STATE") or "").split(", ")
+    check("_NET_WM_STATE_MODAL" in state, f"the dialog's state {state} is not modal")
+    extents = p.session.x_property(dialog, "_NET_FRAME_EXTENTS")
+    check(extents and int(extents.split(", ")[2]) > 0, f"mutter draws the dialog no title bar: frame extents {extents}")
+    actions = set((p.session.x_property(dialog, "_NET_WM_ALLOWED_ACTIONS") or "").split(", "))
+    offered = actions & {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                         "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"}
+    check(not offered and "_NET_WM_ACTION_CLOSE" in actions, f"mutter offers the dialog {sorted(actions)}")
+
+
 def check_dialog_over_its_owner(p, picture):
+    """The dialog over its owner, modal and decorated by mutter; its
+    place and size."""
+    placed = []
+    eventually("the dialog over its owner", lambda: placed.append(dialog_over_its_owner(p)))
+    eventually("the dialog modal and decorated by mutter", lambda: check_dialog_modal_and_decorated_by_mutter(p))
+    if picture:
+        p.remote.picture(picture)
+    return placed[-1]
+
+
+def dialog_over_its_owner(p):
     """The dialog over the main window: mutter centres a modal dialog on
     its parent horizontally, at the size that the dialog has when it is
     first shown, which the message box then settles by a few pixels, and
@@ -410,8 +469,6 @@ def check_dialog_over_its_owner(p, picture):
     ordinary window stands elsewhere."""
     left, top, width, height = p.session.x_geometry(p.window)
     d_left, d_top, d_width, d_height = p.dialog_geometry()
-    if picture:
-        p.remote.picture(picture)
     owner_centre, dialog_centre = left + width / 2, d_left + d_width / 2
     check(abs(owner_centre - dialog_centre) <= 16,
           f"the dialog ({d_width} x {d_height} at {d_left}, {d_top}) is not centred on its owner "
