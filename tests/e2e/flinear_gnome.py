@@ -221,7 +221,8 @@ class Session:
                     process.close()
             if self.buses:
                 self.buses.close()
-            left = [path for path in (os.path.join(self.runtime_dir, name) for name in (self.SOCKET, self.SOCKET + ".lock"))
+            left = [path for path in (os.path.join(self.runtime_dir, name)
+                                      for name in (self.SOCKET, self.SOCKET + ".lock"))
                     if os.path.lexists(path)]
             check(not left + x_left, f"mutter left behind {left + x_left}")
         finally:
@@ -265,15 +266,17 @@ class RemoteDesktop:
             os.environ["DBUS_SESSION_BUS_ADDRESS"],
             Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
             None, None)
+        services = ("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast")
         wait_for("mutter's RemoteDesktop and ScreenCast services", lambda: session.alive(session.mutter, "mutter") and
-                 all(self.has_owner(name) for name in ("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast")))
+                 all(self.has_owner(name) for name in services))
         self.path, = self.call("RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop", "RemoteDesktop", "CreateSession")
         session_id = self.bus.call_sync(
             "org.gnome.Mutter.RemoteDesktop", self.path, "org.freedesktop.DBus.Properties", "Get",
             GLib.Variant("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")),
             None, Gio.DBusCallFlags.NONE, self.timeout_ms(), None).unpack()[0]
         screen_cast, = self.call("ScreenCast", "/org/gnome/Mutter/ScreenCast", "ScreenCast", "CreateSession",
-                                 GLib.Variant("(a{sv})", ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)))
+                                 GLib.Variant("(a{sv})",
+                                              ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)))
         # The monitor's picture with the pointer drawn into it.
         self.stream, = self.call("ScreenCast", screen_cast, "ScreenCast.Session", "RecordMonitor",
                                  GLib.Variant("(sa{sv})", ("", {"cursor-mode": GLib.Variant("u", 1)})))
@@ -372,7 +375,8 @@ class Program(a11y.Program):
             return
         # The program's windows are XWayland's: native Wayland ones have no
         # place that another program could read.
-        windows = wait_for("the main window on XWayland", lambda: session.x_windows_titled(self.process.pid, e2e.WINDOW_TITLE))
+        windows = wait_for("the main window on XWayland",
+                           lambda: session.x_windows_titled(self.process.pid, e2e.WINDOW_TITLE))
         check(len(windows) == 1, f"{len(windows)} main windows on XWayland")
         self.window = windows[0]
         wait_for("the focus on e_a", lambda: self.focused() == ["Koeffizient a"])
@@ -401,7 +405,8 @@ class Program(a11y.Program):
 
     def dialog_window(self):
         self.dialog = wait_for("the error dialog", lambda: self.top_level("alert"))
-        windows = wait_for("the error dialog on XWayland", lambda: self.session.x_windows_titled(self.process.pid, DIALOG_TITLE))
+        windows = wait_for("the error dialog on XWayland",
+                           lambda: self.session.x_windows_titled(self.process.pid, DIALOG_TITLE))
         check(len(windows) == 1, f"{len(windows)} error dialogs on XWayland")
         return windows[0]
 
