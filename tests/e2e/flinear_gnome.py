@@ -509,6 +509,8 @@ def enter_answers_ok_after_a_click_on_the_owner(p, picture):
     p.remote.keys("Return")
     wait_for("the error dialog's end", p.dialog_gone)
     check(p.process.poll() is None, "OK ended the program")
+    result = a11y.text_of(a11y.named(p.frame, "text", "Lösung"))
+    check(result == "0", f"the failed calculation changed the result to {result!r}")
     wait_for("the focus back on Berechnen", lambda: p.focused() == ["Berechnen"])
 
 
