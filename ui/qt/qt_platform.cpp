@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace ui::qt {
 
@@ -20,6 +22,44 @@ void scale_window_by_desktop_factor() {
     // Rounding the factor to a whole one would show a 150 % desktop the
     // window at 200 % or 100 %.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+namespace {
+
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+std::string platform_for_session(const DesktopSession& session) {
+    if (!session.chosen_platform.empty() || session.platform_on_command_line) return {};
+    // The rule by which Qt 5 recognised GNOME's Wayland session.
+    const bool gnome = lower_case(session.current_desktop).find("gnome") != std::string::npos ||
+                       lower_case(session.session_desktop).find("gnome") != std::string::npos;
+    if (!gnome || session.session_type != "wayland" || session.x_display.empty()) return {};
+    return "xcb;wayland";
+}
+
+DesktopSession this_desktop_session(int argc, char** argv) {
+    DesktopSession session{.chosen_platform = environment_variable("QT_QPA_PLATFORM"),
+                           .session_type = environment_variable("XDG_SESSION_TYPE"),
+                           .current_desktop = environment_variable("XDG_CURRENT_DESKTOP"),
+                           .session_desktop = environment_variable("XDG_SESSION_DESKTOP"),
+                           .x_display = environment_variable("DISPLAY")};
+    // Qt takes its options with one dash or two.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform") session.platform_on_command_line = true;
+    }
+    return session;
 }
 
 QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -177,7 +217,12 @@ private:
 }  // namespace ui::qt
 
 std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& argc, char** argv, const ToolkitOptions& options) {
-    // Before QApplication exists, which reads the scaling once.
+    // Before QApplication exists, which reads the scaling and the
+    // platform once. The platform reaches Qt through its own variable: Qt
+    // has no other way to be told it but the command line, which is the
+    // user's. The program starts no other programs that could inherit it.
     qt::scale_window_by_desktop_factor();
+    if (const std::string platform = qt::platform_for_session(qt::this_desktop_session(argc, argv)); !platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
     return std::make_unique<qt::QtToolkit>(argc, argv, options);
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui::qt {
@@ -21,6 +22,37 @@ namespace ui::qt {
 // the window is 1.5 times as large, laid out as at 100 %. At factor 1 one
 // stored pixel is one screen pixel. Call before QtApplication exists.
 void scale_window_by_desktop_factor();
+
+// What the desktop tells a starting program about itself, from its
+// environment and command line.
+struct DesktopSession {
+    std::string chosen_platform{};           // QT_QPA_PLATFORM
+    bool platform_on_command_line = false;  // -platform
+    std::string session_type{};              // XDG_SESSION_TYPE
+    std::string current_desktop{};           // XDG_CURRENT_DESKTOP
+    std::string session_desktop{};           // XDG_SESSION_DESKTOP
+    std::string x_display{};                 // DISPLAY
+};
+
+// The Qt platform (plugin list) that the program asks for in `session`,
+// or empty for Qt's own choice.
+//
+// GNOME's Wayland compositor (mutter 43) gives a native Wayland client's
+// dialog no modality over its owner and no server-side decorations: the
+// error dialog opens beside the main window with Qt's own title bar, a
+// click on the main window takes the keyboard from it, and afterwards
+// the activation does not come back to the control that had it. The same
+// mutter keeps an X client's dialog modal, centred over its owner and
+// decorated by itself. So on GNOME's Wayland session, with its XWayland
+// display at hand, the program runs through XWayland, as Qt 5 programs do
+// there by default, and falls back to Wayland if XWayland cannot be
+// reached. A platform the user chose, in QT_QPA_PLATFORM or by -platform,
+// is left alone; so are other desktops' Wayland sessions (KWin, weston),
+// whose dialogs are modal and placed over their owners natively.
+std::string platform_for_session(const DesktopSession& session);
+
+// The session of this process. Call before QtApplication exists.
+DesktopSession this_desktop_session(int argc, char** argv);
 
 // QApplication whose dispatch of every event runs in the error trap
 // (ui/error_trap.h): whatever escapes the handling of an event never
