@@ -900,6 +900,58 @@ private slots:
         }
     }
 
+    // Ctrl+C copies the dialog, written out as Windows' message boxes copy
+    // themselves, whichever button has the focus, and leaves it open: the
+    // next key (Escape) still answers it.
+    void ctrl_c_copies_the_dialog_data() {
+        QTest::addColumn<Described>("described");
+        QTest::addColumn<QString>("expected");
+        const Described error{ui::error_dialog(
+            "flinear", "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                       "Press Cancel to kill the program.")};
+        QTest::newRow("error dialog") << error
+                                      << QStringLiteral("---------------------------\r\n"
+                                                        "flinear\r\n"
+                                                        "---------------------------\r\n"
+                                                        "Floating point overflow.\r\n"
+                                                        "\r\n"
+                                                        "Press OK to ignore and risk data corruption.\r\n"
+                                                        "Press Cancel to kill the program.\r\n"
+                                                        "---------------------------\r\n"
+                                                        "OK   Cancel\r\n"
+                                                        "---------------------------\r\n");
+        Described turned{ui::error_dialog("L\u00f6ser", "\"a&b\" is an invalid float.")};
+        turned.value.buttons = {{ui::DialogAnswer::Cancel, "&Nein"}, {ui::DialogAnswer::Ok, "&Ja && gut"}};
+        turned.value.first_focus = ui::DialogAnswer::Cancel;
+        QTest::newRow("focus on the first of other buttons")
+            << turned
+            << QStringLiteral("---------------------------\r\n"
+                              "L\u00f6ser\r\n"
+                              "---------------------------\r\n"
+                              "\"a&b\" is an invalid float.\r\n"
+                              "---------------------------\r\n"
+                              "Nein   Ja & gut\r\n"
+                              "---------------------------\r\n");
+    }
+    void ctrl_c_copies_the_dialog() {
+        QFETCH(Described, described);
+        QFETCH(QString, expected);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QString copied;
+        bool open_after_copy = false;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
+            open_after_copy = dialog.isVisible();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        const ui::DialogAnswer answer = platform_->show_error_dialog(described.value, flinear::flinear);
+        QVERIFY(*ran);
+        QCOMPARE(copied, expected);
+        QVERIFY(open_after_copy);
+        QCOMPARE(answer, described.value.escape_answer);
+    }
+
     void conversion_error_names_the_text_and_checks_a_first() {
         type_into("e_a", QStringLiteral("abc"));
         type_into("e_b", QStringLiteral("xyz"));

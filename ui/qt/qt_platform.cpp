@@ -3,6 +3,7 @@
 #include "ui/error_trap.h"
 #include "ui/modal_dialog.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
@@ -72,6 +73,8 @@ void ErrorDialog::showEvent(QShowEvent* event) {
 
 void ErrorDialog::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) reject();
+    else if (event->matches(QKeySequence::Copy))
+        QGuiApplication::clipboard()->setText(from_utf8(ui::clipboard_text(description_)));
     else QMessageBox::keyPressEvent(event);
 }
 
