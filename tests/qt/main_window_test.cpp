@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
@@ -950,6 +952,33 @@ private slots:
         QCOMPARE(copied, expected);
         QVERIFY(open_after_copy);
         QCOMPARE(answer, described.value.escape_answer);
+    }
+
+    // The dialog's text and buttons are drawn in a proportional font even
+    // where the system's default family resolves to a monospace one (as on
+    // an install with only the package's fonts, which the test
+    // flinear_gui_tests-package-fonts runs under, naming the family it must
+    // resolve to in FLINEAR_DIALOG_FONT_FAMILY).
+    void error_dialog_is_drawn_in_a_proportional_font() {
+        QStringList drawn_in;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            for (QWidget* each : {static_cast<QWidget*>(label), static_cast<QWidget*>(dialog.button(ui::DialogAnswer::Ok))}) {
+                const QFontInfo resolved = each->fontInfo();
+                drawn_in << resolved.family() + (resolved.fixedPitch() ? QStringLiteral(" (fixed pitch)") : QString());
+            }
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        platform_->show_error_dialog(ui::error_dialog("flinear", "Floating point overflow."), flinear::flinear);
+        QVERIFY(*ran);
+        QCOMPARE(drawn_in.size(), 2);
+        const QString expected_family = qEnvironmentVariable("FLINEAR_DIALOG_FONT_FAMILY");
+        for (const QString& each : drawn_in) {
+            QVERIFY2(!each.endsWith(QStringLiteral(" (fixed pitch)")), qPrintable(each));
+            QVERIFY2(!QFontDatabase::isFixedPitch(each), qPrintable(each));
+            if (!expected_family.isEmpty()) QCOMPARE(each, expected_family);
+        }
     }
 
     void conversion_error_names_the_text_and_checks_a_first() {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPointer>
@@ -40,6 +41,23 @@ QMessageBox::Icon message_icon(ui::DialogIcon icon) noexcept {
     return QMessageBox::NoIcon;
 }
 
+// The family the dialog falls back on: a proportional sans-serif that the
+// Debian package depends on (fonts-liberation), the one the main window's
+// Arial resolves to.
+constexpr auto fallback_dialog_family = "Liberation Sans";
+
+// The desktop's font for message boxes, unless it resolves to a fixed-pitch
+// face: where fontconfig knows no more fonts than the package's, its
+// generic "sans-serif" and Qt's default family both come out as Liberation
+// Mono. Then the same size and weight in the fallback family.
+QFont dialog_font(const QFont& desktop_font) {
+    if (!QFontInfo(desktop_font).fixedPitch()) return desktop_font;
+    QFont font = desktop_font;
+    font.setFamilies({QString::fromLatin1(fallback_dialog_family)});
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 }  // namespace
 
 ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
@@ -48,6 +66,8 @@ ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
                   QMessageBox::NoButton, parent),
       description_(std::move(description)) {
     setTextFormat(Qt::PlainText);
+    // Its label and buttons take it from the dialog.
+    setFont(dialog_font(font()));
     // The same role for every button keeps them in the described order
     // whatever button order the desktop prefers.
     for (const ui::DialogButton& each : description_.buttons)
