@@ -168,6 +168,17 @@ def end_with_the_test():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG)")
 
 
+def display_files(number):
+    """The lock file and the socket of the X server of display `number`."""
+    return f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"
+
+
+def random_display_numbers(count=20):
+    """Display numbers of our own at random: one that another run's server
+    has just given up could still lose its socket to that server's exit."""
+    return (random.randrange(100, 30000) for _ in range(count))
+
+
 class Display:
     """An Xvfb server of our own.
 
@@ -178,18 +189,24 @@ class Display:
     connect.
     """
 
-    def __init__(self, desktop=None):
+    def __init__(self, desktop=None, numbers=None):
         """desktop: the Desktop that the server stands for; by default one
-        at 96 DPI, unscaled."""
+        at 96 DPI, unscaled. numbers: the display numbers to try, in turn;
+        by default random ones."""
         self.desktop = desktop or Desktop()
-        # A random display number of our own: one that another run's server
-        # has just given up could still lose its socket to that server's exit.
-        for _ in range(20):
-            self.server, number = self.start_server(random.randrange(100, 30000))
+        # A number that a lock file or socket holds is passed over, even when
+        # no server is behind it any more: started with -displayfd, Xvfb
+        # makes no lock file and runs beside a stale one, which close()
+        # would then blame on this server. Whatever close() finds was thus
+        # made while it ran.
+        for candidate in random_display_numbers() if numbers is None else numbers:
+            if any(os.path.lexists(path) for path in display_files(candidate)):
+                continue
+            self.server, number = self.start_server(candidate)
             if number is not None:
                 break
         else:
-            raise Failure("no Xvfb could be started")
+            raise Failure("no Xvfb could be started on a display number free of lock files and sockets")
         self.name = ":" + number
         self.runtime_dir = tempfile.mkdtemp(prefix="flinear-e2e-")
         if self.desktop.xft_dpi:
@@ -233,12 +250,11 @@ class Display:
         return done.stdout.decode(errors="replace").strip()
 
     def close(self):
-        """Ends the server; fails if it left its socket or lock file."""
+        """Ends the server; fails if its socket or a lock file is left."""
         self.server.terminate()
         self.server.wait(timeout=TIMEOUT)
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
-        number = self.name[1:]
-        left = [path for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}") if os.path.lexists(path)]
+        left = [path for path in display_files(self.name[1:]) if os.path.lexists(path)]
         check(not left, f"Xvfb left behind {left}")
 
 
