@@ -342,17 +342,22 @@ class Program:
         """The text of the focused edit field, by Ctrl+A, Ctrl+C and the
         clipboard. The copy comes after every key sent before: once it has
         arrived, the program has handled them all."""
+        return self.copied_by("the field's text", "ctrl+a", "ctrl+c")
+
+    def copied_by(self, what, *keys):
+        """What the keys put on the clipboard, which holds a sentinel
+        before them."""
         sentinel = "<nothing copied>"
         self.put_on_clipboard(sentinel)
         self.await_clipboard(sentinel)
-        self.keys("ctrl+a", "ctrl+c")
+        self.keys(*keys)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             text = self.clipboard()
             if text != sentinel:
                 return text
             time.sleep(0.05)
-        raise Failure("the field's text never reached the clipboard")
+        raise Failure(f"{what} never reached the clipboard")
 
     def result_text(self):
         """e_ergebnis, reached from the focus on b_berechnen by Shift+Tab."""
@@ -468,6 +473,35 @@ def reports_an_overflow_and_goes_on_after_ok(p, result_before="0"):
     p.type("-4")
     p.keys("Tab", "Tab", "space")
     check(p.result_text() == "2,00", "the next calculation after OK does not work")
+
+
+def ctrl_c_copies_the_dialog(p):
+    """Ctrl+C in the overflow's dialog puts its title, text and buttons on
+    the clipboard as Windows' message boxes copy themselves; the dialog
+    stays open, and OK then answers it."""
+    p.type("1e-30")
+    p.keys("Tab")
+    p.type("1e30")
+    p.keys("Tab", "Tab", "Return")
+    dialog = p.find_window("flinear")
+    p.focus(dialog)
+    copied = p.copied_by("the dialog's text", "ctrl+c")
+    # The clipboard as the tests read it: without the last line's CR LF.
+    expected = ("---------------------------\r\n"
+                "flinear\r\n"
+                "---------------------------\r\n"
+                "Floating point overflow.\r\n"
+                "\r\n"
+                "Press OK to ignore and risk data corruption.\r\n"
+                "Press Cancel to kill the program.\r\n"
+                "---------------------------\r\n"
+                "OK   Cancel\r\n"
+                "---------------------------")
+    check(copied == expected, f"Ctrl+C copied {copied!r}")
+    check(p.windows_titled("flinear"), "Ctrl+C closed the dialog")
+    p.keys("Return")
+    p.wait_until_gone("flinear")
+    check(p.still_running(), "OK after Ctrl+C ended the program")
 
 
 def a_whole_session(p):
@@ -643,6 +677,7 @@ SCENARIOS = {
     "dialog-cancel": answer_dialog_and_expect_exit(("Tab", "space")),
     "dialog-escape": answer_dialog_and_expect_exit(("Escape",)),
     "dialog-close-box": answer_dialog_and_expect_exit("close box"),
+    "dialog-copy": ctrl_c_copies_the_dialog,
     "close-button": ends_with(lambda p: p.click(CLOSE)),
     "close-box": ends_with(lambda p: p.close_window_like_the_close_box(p.window)),
     "alt-c": ends_with(alt_c_from_a_field),
