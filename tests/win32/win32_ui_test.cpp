@@ -273,6 +273,108 @@ INSTANTIATE_TEST_SUITE_P(
                    ui::DialogAnswer::Ok, own_dialog}),
     row_name);
 
+// Ctrl+C in either dialog: its title, text and buttons on the clipboard as
+// Windows' message boxes copy themselves, and the dialog still open, so
+// that Escape then answers it. The key goes in as the dialog's loop takes
+// it, with Ctrl held in the thread's keyboard state.
+struct CopyRow {
+    const char* name;
+    bool task_dialog;
+    const ui::DialogDescription* description;
+    std::wstring expected;
+};
+
+void PrintTo(const CopyRow& row, std::ostream* os) { *os << row.name; }
+
+void hold_control(bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+std::optional<std::wstring> clipboard_text() {
+    if (!OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// What the clipboard held after Ctrl+C, and whether the dialog was open.
+std::optional<std::wstring> copied;
+bool open_after_copy = false;
+HWND copying_dialog = nullptr;
+
+// Runs once the dialog's loop is idle again, when it has taken the key.
+void CALLBACK after_the_copy(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    hold_control(false);
+    copied = clipboard_text();
+    open_after_copy = IsWindowVisible(copying_dialog) != FALSE;
+    press_key(copying_dialog, VK_ESCAPE);
+}
+
+class DialogCopy : public testing::TestWithParam<CopyRow> {};
+
+TEST_P(DialogCopy, PutsTitleTextAndButtonsOnTheClipboard) {
+    const CopyRow& row = GetParam();
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    platform.force_fallback_dialog(!row.task_dialog);
+    copied.reset();
+    open_after_copy = false;
+    // What an earlier row copied must not pass for this row's copy.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    CloseClipboard();
+    await_dialog(dialog_title, [](HWND dialog) {
+        copying_dialog = dialog;
+        hold_control(true);
+        press_key(dialog, 'C');
+        SetTimer(nullptr, 0, 100, after_the_copy);
+    });
+    const ui::DialogAnswer got = platform.show_error_dialog(*row.description, nullptr);
+    hold_control(false);
+    EXPECT_FALSE(dialog_left_open) << "Escape after the copy left the dialog open";
+    EXPECT_TRUE(open_after_copy) << "Ctrl+C closed the dialog";
+    EXPECT_EQ(got, row.description->escape_answer);
+    ASSERT_TRUE(copied.has_value()) << "the clipboard holds no text";
+    EXPECT_EQ(*copied, row.expected);
+}
+
+const std::wstring copied_error_dialog = L"---------------------------\r\n"
+                                         L"rechner.neu\r\n"
+                                         L"---------------------------\r\n"
+                                         L"Floating point overflow.\r\n"
+                                         L"\r\n"
+                                         L"Press OK to ignore and risk data corruption.\r\n"
+                                         L"Press Cancel to kill the program.\r\n"
+                                         L"---------------------------\r\n"
+                                         L"OK   Cancel\r\n"
+                                         L"---------------------------\r\n";
+const std::wstring copied_turned_dialog = L"---------------------------\r\n"
+                                          L"rechner.neu\r\n"
+                                          L"---------------------------\r\n"
+                                          L"Floating point overflow.\r\n"
+                                          L"\r\n"
+                                          L"Press OK to ignore and risk data corruption.\r\n"
+                                          L"Press Cancel to kill the program.\r\n"
+                                          L"---------------------------\r\n"
+                                          L"Ja   Nein\r\n"
+                                          L"---------------------------\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogCopy,
+    testing::Values(CopyRow{"task_dialog", task_dialog, &error_description, copied_error_dialog},
+                    CopyRow{"fallback", own_dialog, &error_description, copied_error_dialog},
+                    CopyRow{"fallback_turned", own_dialog, &cancel_first, copied_turned_dialog}),
+    row_name);
+
 // ------------------------------------------------------ the resources
 
 class ProgramResources : public testing::Test {
