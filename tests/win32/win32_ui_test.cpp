@@ -375,6 +375,62 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyRow{"fallback_turned", own_dialog, &cancel_first, copied_turned_dialog}),
     row_name);
 
+// Either dialog is drawn in the system's dialog font: a proportional one,
+// and no font that the program would have to bring along. Its text and
+// buttons are read as they are drawn, each in the font it holds.
+struct DrawnFont {
+    std::wstring face;
+    bool proportional = false;
+};
+
+DrawnFont drawn_font(HWND control) {
+    DrawnFont drawn;
+    HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    TEXTMETRICW metrics{};
+    // TMPF_FIXED_PITCH set means the opposite: a variable pitch.
+    if (GetTextMetricsW(dc, &metrics)) drawn = {face, (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) != 0};
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return drawn;
+}
+
+std::vector<DrawnFont> dialog_fonts;
+
+struct FontRow {
+    const char* name;
+    bool task_dialog;
+};
+
+void PrintTo(const FontRow& row, std::ostream* os) { *os << row.name; }
+
+class DialogFont : public testing::TestWithParam<FontRow> {};
+
+TEST_P(DialogFont, IsTheSystemsProportionalOne) {
+    const FontRow& row = GetParam();
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    platform.force_fallback_dialog(!row.task_dialog);
+    dialog_fonts.clear();
+    await_dialog(dialog_title, [](HWND dialog) {
+        for (HWND button : dialog_buttons(dialog)) dialog_fonts.push_back(drawn_font(button));
+        if (HWND text = GetDlgItem(dialog, own_dialog_text_id)) dialog_fonts.push_back(drawn_font(text));
+        press_key(dialog, VK_ESCAPE);
+    });
+    platform.show_error_dialog(error_description, nullptr);
+    ASSERT_FALSE(dialog_fonts.empty());
+    for (const DrawnFont& each : dialog_fonts) {
+        const std::string face(each.face.begin(), each.face.end());  // the faces' names are ASCII
+        EXPECT_TRUE(each.proportional) << face << " is fixed-pitch";
+        EXPECT_FALSE(face.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogFont,
+                         testing::Values(FontRow{"task_dialog", task_dialog}, FontRow{"fallback", own_dialog}),
+                         row_name);
+
 // ------------------------------------------------------ the resources
 
 class ProgramResources : public testing::Test {
