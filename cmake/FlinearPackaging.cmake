@@ -7,8 +7,9 @@
 # the icons, and the copyright file and changelog that
 # FlinearDebianDocs.cmake makes of LICENSE and NEWS.md. Its version is the
 # project's. Its library dependencies (Qt 6, libstdc++, libc) are worked out
-# by dpkg-shlibdeps (package dpkg-dev) from the installed binaries; the font
-# is named by hand, since the window's Arial resolves to Liberation Sans.
+# by dpkg-shlibdeps (package dpkg-dev) from the installed binaries; the fonts
+# are named by hand (FLINEAR_FONT_PACKAGES), since the window's Arial and the
+# error dialog's fallback resolve to Liberation Sans.
 
 set(CPACK_PACKAGE_NAME flinear)
 set(CPACK_PACKAGE_VENDOR "The flinear developers")
@@ -66,7 +67,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+list(JOIN FLINEAR_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # A cross build makes the package of the processor it is built for, by
 # Debian's name for it (arm64 for aarch64-linux-gnu); dpkg-shlibdeps then
 # reads the dependencies off that architecture's installed libraries.

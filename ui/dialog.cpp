@@ -14,6 +14,35 @@ DialogAnswer DialogDescription::answer_at(std::size_t index) const noexcept {
     return index < buttons.size() ? buttons[index].answer : escape_answer;
 }
 
+std::string caption_without_access_keys(std::string_view caption) {
+    std::string plain;
+    plain.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        // A last "&" marks nothing and stays.
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+
+std::string clipboard_text(const DialogDescription& dialog) {
+    constexpr std::string_view rule = "---------------------------\r\n";
+    std::string buttons;
+    for (const DialogButton& each : dialog.buttons) {
+        if (!buttons.empty()) buttons += "   ";
+        buttons += caption_without_access_keys(each.caption);
+    }
+    std::string text;
+    for (const std::string_view block : {std::string_view(dialog.title), std::string_view(dialog.text),
+                                         std::string_view(buttons)}) {
+        text += rule;
+        text += block;
+        text += "\r\n";
+    }
+    text += rule;
+    return text;
+}
+
 DialogDescription error_dialog(std::string title, std::string text) {
     DialogDescription dialog;
     dialog.title = std::move(title);

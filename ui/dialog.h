@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -38,6 +39,16 @@ struct DialogDescription {
     // be shown) gives Escape's answer.
     DialogAnswer answer_at(std::size_t index) const noexcept;
 };
+
+// The caption as it reads without its access-key marks: each "&" that marks
+// a key is dropped, and "&&" reads "&".
+std::string caption_without_access_keys(std::string_view caption);
+
+// What Ctrl+C in the dialog puts on the clipboard, as Windows' message
+// boxes copy themselves: the title, the text and the buttons' captions
+// (without their access-key marks, three blanks between two), each block
+// between lines of 27 dashes, every line ended with CR LF.
+std::string clipboard_text(const DialogDescription& dialog);
 
 // The error dialog with `title` and `text`: error icon, "&OK" then
 // "Cancel", OK the default button and first in focus, Escape answering

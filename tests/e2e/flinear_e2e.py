@@ -168,6 +168,17 @@ def end_with_the_test():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG)")
 
 
+def display_files(number):
+    """The lock file and the socket of the X server of display `number`."""
+    return f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"
+
+
+def random_display_numbers(count=20):
+    """Display numbers of our own at random: one that another run's server
+    has just given up could still lose its socket to that server's exit."""
+    return (random.randrange(100, 30000) for _ in range(count))
+
+
 class Display:
     """An Xvfb server of our own.
 
@@ -178,18 +189,24 @@ class Display:
     connect.
     """
 
-    def __init__(self, desktop=None):
+    def __init__(self, desktop=None, numbers=None):
         """desktop: the Desktop that the server stands for; by default one
-        at 96 DPI, unscaled."""
+        at 96 DPI, unscaled. numbers: the display numbers to try, in turn;
+        by default random ones."""
         self.desktop = desktop or Desktop()
-        # A random display number of our own: one that another run's server
-        # has just given up could still lose its socket to that server's exit.
-        for _ in range(20):
-            self.server, number = self.start_server(random.randrange(100, 30000))
+        # A number that a lock file or socket holds is passed over, even when
+        # no server is behind it any more: started with -displayfd, Xvfb
+        # makes no lock file and runs beside a stale one, which close()
+        # would then blame on this server. Whatever close() finds was thus
+        # made while it ran.
+        for candidate in random_display_numbers() if numbers is None else numbers:
+            if any(os.path.lexists(path) for path in display_files(candidate)):
+                continue
+            self.server, number = self.start_server(candidate)
             if number is not None:
                 break
         else:
-            raise Failure("no Xvfb could be started")
+            raise Failure("no Xvfb could be started on a display number free of lock files and sockets")
         self.name = ":" + number
         self.runtime_dir = tempfile.mkdtemp(prefix="flinear-e2e-")
         if self.desktop.xft_dpi:
@@ -233,12 +250,11 @@ class Display:
         return done.stdout.decode(errors="replace").strip()
 
     def close(self):
-        """Ends the server; fails if it left its socket or lock file."""
+        """Ends the server; fails if its socket or a lock file is left."""
         self.server.terminate()
         self.server.wait(timeout=TIMEOUT)
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
-        number = self.name[1:]
-        left = [path for path in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}") if os.path.lexists(path)]
+        left = [path for path in display_files(self.name[1:]) if os.path.lexists(path)]
         check(not left, f"Xvfb left behind {left}")
 
 
@@ -326,17 +342,22 @@ class Program:
         """The text of the focused edit field, by Ctrl+A, Ctrl+C and the
         clipboard. The copy comes after every key sent before: once it has
         arrived, the program has handled them all."""
+        return self.copied_by("the field's text", "ctrl+a", "ctrl+c")
+
+    def copied_by(self, what, *keys):
+        """What the keys put on the clipboard, which holds a sentinel
+        before them."""
         sentinel = "<nothing copied>"
         self.put_on_clipboard(sentinel)
         self.await_clipboard(sentinel)
-        self.keys("ctrl+a", "ctrl+c")
+        self.keys(*keys)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             text = self.clipboard()
             if text != sentinel:
                 return text
             time.sleep(0.05)
-        raise Failure("the field's text never reached the clipboard")
+        raise Failure(f"{what} never reached the clipboard")
 
     def result_text(self):
         """e_ergebnis, reached from the focus on b_berechnen by Shift+Tab."""
@@ -452,6 +473,35 @@ def reports_an_overflow_and_goes_on_after_ok(p, result_before="0"):
     p.type("-4")
     p.keys("Tab", "Tab", "space")
     check(p.result_text() == "2,00", "the next calculation after OK does not work")
+
+
+def ctrl_c_copies_the_dialog(p):
+    """Ctrl+C in the overflow's dialog puts its title, text and buttons on
+    the clipboard as Windows' message boxes copy themselves; the dialog
+    stays open, and OK then answers it."""
+    p.type("1e-30")
+    p.keys("Tab")
+    p.type("1e30")
+    p.keys("Tab", "Tab", "Return")
+    dialog = p.find_window("flinear")
+    p.focus(dialog)
+    copied = p.copied_by("the dialog's text", "ctrl+c")
+    # The clipboard as the tests read it: without the last line's CR LF.
+    expected = ("---------------------------\r\n"
+                "flinear\r\n"
+                "---------------------------\r\n"
+                "Floating point overflow.\r\n"
+                "\r\n"
+                "Press OK to ignore and risk data corruption.\r\n"
+                "Press Cancel to kill the program.\r\n"
+                "---------------------------\r\n"
+                "OK   Cancel\r\n"
+                "---------------------------")
+    check(copied == expected, f"Ctrl+C copied {copied!r}")
+    check(p.windows_titled("flinear"), "Ctrl+C closed the dialog")
+    p.keys("Return")
+    p.wait_until_gone("flinear")
+    check(p.still_running(), "OK after Ctrl+C ended the program")
 
 
 def a_whole_session(p):
@@ -627,6 +677,7 @@ SCENARIOS = {
     "dialog-cancel": answer_dialog_and_expect_exit(("Tab", "space")),
     "dialog-escape": answer_dialog_and_expect_exit(("Escape",)),
     "dialog-close-box": answer_dialog_and_expect_exit("close box"),
+    "dialog-copy": ctrl_c_copies_the_dialog,
     "close-button": ends_with(lambda p: p.click(CLOSE)),
     "close-box": ends_with(lambda p: p.close_window_like_the_close_box(p.window)),
     "alt-c": ends_with(alt_c_from_a_field),

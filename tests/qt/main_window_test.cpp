@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
@@ -897,6 +899,85 @@ private slots:
         if (over_main_window) {
             QTRY_VERIFY(window()->isActiveWindow());
             QCOMPARE(QApplication::focusWidget(), control("e_a"));
+        }
+    }
+
+    // Ctrl+C copies the dialog, written out as Windows' message boxes copy
+    // themselves, whichever button has the focus, and leaves it open: the
+    // next key (Escape) still answers it.
+    void ctrl_c_copies_the_dialog_data() {
+        QTest::addColumn<Described>("described");
+        QTest::addColumn<QString>("expected");
+        const Described error{ui::error_dialog(
+            "flinear", "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                       "Press Cancel to kill the program.")};
+        QTest::newRow("error dialog") << error
+                                      << QStringLiteral("---------------------------\r\n"
+                                                        "flinear\r\n"
+                                                        "---------------------------\r\n"
+                                                        "Floating point overflow.\r\n"
+                                                        "\r\n"
+                                                        "Press OK to ignore and risk data corruption.\r\n"
+                                                        "Press Cancel to kill the program.\r\n"
+                                                        "---------------------------\r\n"
+                                                        "OK   Cancel\r\n"
+                                                        "---------------------------\r\n");
+        Described turned{ui::error_dialog("L\u00f6ser", "\"a&b\" is an invalid float.")};
+        turned.value.buttons = {{ui::DialogAnswer::Cancel, "&Nein"}, {ui::DialogAnswer::Ok, "&Ja && gut"}};
+        turned.value.first_focus = ui::DialogAnswer::Cancel;
+        QTest::newRow("focus on the first of other buttons")
+            << turned
+            << QStringLiteral("---------------------------\r\n"
+                              "L\u00f6ser\r\n"
+                              "---------------------------\r\n"
+                              "\"a&b\" is an invalid float.\r\n"
+                              "---------------------------\r\n"
+                              "Nein   Ja & gut\r\n"
+                              "---------------------------\r\n");
+    }
+    void ctrl_c_copies_the_dialog() {
+        QFETCH(Described, described);
+        QFETCH(QString, expected);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QString copied;
+        bool open_after_copy = false;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
+            open_after_copy = dialog.isVisible();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        const ui::DialogAnswer answer = platform_->show_error_dialog(described.value, flinear::flinear);
+        QVERIFY(*ran);
+        QCOMPARE(copied, expected);
+        QVERIFY(open_after_copy);
+        QCOMPARE(answer, described.value.escape_answer);
+    }
+
+    // The dialog's text and buttons are drawn in a proportional font even
+    // where the system's default family resolves to a monospace one (as on
+    // an install with only the package's fonts, which the test
+    // flinear_gui_tests-package-fonts runs under, naming the family it must
+    // resolve to in FLINEAR_DIALOG_FONT_FAMILY).
+    void error_dialog_is_drawn_in_a_proportional_font() {
+        QStringList drawn_in;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            auto* label = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            for (QWidget* each : {static_cast<QWidget*>(label), static_cast<QWidget*>(dialog.button(ui::DialogAnswer::Ok))}) {
+                const QFontInfo resolved = each->fontInfo();
+                drawn_in << resolved.family() + (resolved.fixedPitch() ? QStringLiteral(" (fixed pitch)") : QString());
+            }
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        platform_->show_error_dialog(ui::error_dialog("flinear", "Floating point overflow."), flinear::flinear);
+        QVERIFY(*ran);
+        QCOMPARE(drawn_in.size(), 2);
+        const QString expected_family = qEnvironmentVariable("FLINEAR_DIALOG_FONT_FAMILY");
+        for (const QString& each : drawn_in) {
+            QVERIFY2(!each.endsWith(QStringLiteral(" (fixed pitch)")), qPrintable(each));
+            QVERIFY2(!QFontDatabase::isFixedPitch(each), qPrintable(each));
+            if (!expected_family.isEmpty()) QCOMPARE(each, expected_family);
         }
     }
 

@@ -166,6 +166,83 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerAtRow{"no_buttons", {}, ui::DialogAnswer::Ok, 0, ui::DialogAnswer::Ok}),
     row_name);
 
+// A caption as the copied dialog text gives it.
+struct PlainCaptionRow {
+    const char* name;
+    std::string caption;
+    std::string expected;
+};
+
+class PlainCaptions : public testing::TestWithParam<PlainCaptionRow> {};
+
+TEST_P(PlainCaptions, LoseTheirAccessKeyMarks) {
+    EXPECT_EQ(ui::caption_without_access_keys(GetParam().caption), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlainCaptions,
+    testing::Values(PlainCaptionRow{"no_mark", "Cancel", "Cancel"}, PlainCaptionRow{"first_letter", "&OK", "OK"},
+                    PlainCaptionRow{"inner_letter", "Ab&bruch", "Abbruch"},
+                    PlainCaptionRow{"doubled_is_literal", "Fish && Chips", "Fish & Chips"},
+                    PlainCaptionRow{"doubled_then_mark", "&&&Ja", "&Ja"},
+                    PlainCaptionRow{"last_mark_stays", "OK&", "OK&"},
+                    PlainCaptionRow{"umlaut_key", "&\u00dcbernehmen", "\u00dcbernehmen"},
+                    PlainCaptionRow{"empty", "", ""}),
+    row_name);
+
+// What Ctrl+C in a dialog puts on the clipboard, written out as Windows'
+// message boxes copy themselves.
+struct ClipboardRow {
+    const char* name;
+    ui::DialogDescription dialog;
+    std::string expected;
+};
+
+class DialogClipboardText : public testing::TestWithParam<ClipboardRow> {};
+
+TEST_P(DialogClipboardText, IsTitleTextAndButtonsBetweenRules) {
+    EXPECT_EQ(ui::clipboard_text(GetParam().dialog), GetParam().expected);
+}
+
+ui::DialogDescription with_buttons(ui::DialogDescription dialog, std::vector<ui::DialogButton> buttons) {
+    dialog.buttons = std::move(buttons);
+    return dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogClipboardText,
+    testing::Values(
+        ClipboardRow{"overflow_error",
+                     ui::error_dialog("flinear", "Floating point overflow.\r\n\r\nPress OK to ignore and risk data "
+                                                 "corruption.\r\nPress Cancel to kill the program."),
+                     "---------------------------\r\n"
+                     "flinear\r\n"
+                     "---------------------------\r\n"
+                     "Floating point overflow.\r\n"
+                     "\r\n"
+                     "Press OK to ignore and risk data corruption.\r\n"
+                     "Press Cancel to kill the program.\r\n"
+                     "---------------------------\r\n"
+                     "OK   Cancel\r\n"
+                     "---------------------------\r\n"},
+        ClipboardRow{"umlauts_and_ampersands",
+                     with_buttons(ui::error_dialog("L\u00f6ser & Co", "\"a&b\" is an invalid float."),
+                                  {{ui::DialogAnswer::Ok, "&Ja && gut"}, {ui::DialogAnswer::Cancel, "&Nein"}}),
+                     "---------------------------\r\n"
+                     "L\u00f6ser & Co\r\n"
+                     "---------------------------\r\n"
+                     "\"a&b\" is an invalid float.\r\n"
+                     "---------------------------\r\n"
+                     "Ja & gut   Nein\r\n"
+                     "---------------------------\r\n"},
+        ClipboardRow{"one_button", with_buttons(ui::error_dialog("t", "x"), {{ui::DialogAnswer::Ok, "&OK"}}),
+                     "---------------------------\r\nt\r\n---------------------------\r\nx\r\n"
+                     "---------------------------\r\nOK\r\n---------------------------\r\n"},
+        ClipboardRow{"all_empty", with_buttons(ui::error_dialog("", ""), {}),
+                     "---------------------------\r\n\r\n---------------------------\r\n\r\n"
+                     "---------------------------\r\n\r\n---------------------------\r\n"}),
+    row_name);
+
 TEST(DialogText, ShowsAHugeTextWithItsMiddleElided) {
     const std::string limit_long(ui::dialog_display_limit, 'x');
     EXPECT_EQ(ui::elided_for_display(limit_long), limit_long);

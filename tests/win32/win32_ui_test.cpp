@@ -273,6 +273,164 @@ INSTANTIATE_TEST_SUITE_P(
                    ui::DialogAnswer::Ok, own_dialog}),
     row_name);
 
+// Ctrl+C in either dialog: its title, text and buttons on the clipboard as
+// Windows' message boxes copy themselves, and the dialog still open, so
+// that Escape then answers it. The key goes in as the dialog's loop takes
+// it, with Ctrl held in the thread's keyboard state.
+struct CopyRow {
+    const char* name;
+    bool task_dialog;
+    const ui::DialogDescription* description;
+    std::wstring expected;
+};
+
+void PrintTo(const CopyRow& row, std::ostream* os) { *os << row.name; }
+
+void hold_control(bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+std::optional<std::wstring> clipboard_text() {
+    if (!OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// What the clipboard held after Ctrl+C, and whether the dialog was open.
+std::optional<std::wstring> copied;
+bool open_after_copy = false;
+HWND copying_dialog = nullptr;
+
+// Runs once the dialog's loop is idle again, when it has taken the key.
+void CALLBACK after_the_copy(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    hold_control(false);
+    copied = clipboard_text();
+    open_after_copy = IsWindowVisible(copying_dialog) != FALSE;
+    press_key(copying_dialog, VK_ESCAPE);
+}
+
+class DialogCopy : public testing::TestWithParam<CopyRow> {};
+
+TEST_P(DialogCopy, PutsTitleTextAndButtonsOnTheClipboard) {
+    const CopyRow& row = GetParam();
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    platform.force_fallback_dialog(!row.task_dialog);
+    copied.reset();
+    open_after_copy = false;
+    // What an earlier row copied must not pass for this row's copy.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    CloseClipboard();
+    await_dialog(dialog_title, [](HWND dialog) {
+        copying_dialog = dialog;
+        hold_control(true);
+        press_key(dialog, 'C');
+        SetTimer(nullptr, 0, 100, after_the_copy);
+    });
+    const ui::DialogAnswer got = platform.show_error_dialog(*row.description, nullptr);
+    hold_control(false);
+    EXPECT_FALSE(dialog_left_open) << "Escape after the copy left the dialog open";
+    EXPECT_TRUE(open_after_copy) << "Ctrl+C closed the dialog";
+    EXPECT_EQ(got, row.description->escape_answer);
+    ASSERT_TRUE(copied.has_value()) << "the clipboard holds no text";
+    EXPECT_EQ(*copied, row.expected);
+}
+
+const std::wstring copied_error_dialog = L"---------------------------\r\n"
+                                         L"rechner.neu\r\n"
+                                         L"---------------------------\r\n"
+                                         L"Floating point overflow.\r\n"
+                                         L"\r\n"
+                                         L"Press OK to ignore and risk data corruption.\r\n"
+                                         L"Press Cancel to kill the program.\r\n"
+                                         L"---------------------------\r\n"
+                                         L"OK   Cancel\r\n"
+                                         L"---------------------------\r\n";
+const std::wstring copied_turned_dialog = L"---------------------------\r\n"
+                                          L"rechner.neu\r\n"
+                                          L"---------------------------\r\n"
+                                          L"Floating point overflow.\r\n"
+                                          L"\r\n"
+                                          L"Press OK to ignore and risk data corruption.\r\n"
+                                          L"Press Cancel to kill the program.\r\n"
+                                          L"---------------------------\r\n"
+                                          L"Ja   Nein\r\n"
+                                          L"---------------------------\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogCopy,
+    testing::Values(CopyRow{"task_dialog", task_dialog, &error_description, copied_error_dialog},
+                    CopyRow{"fallback", own_dialog, &error_description, copied_error_dialog},
+                    CopyRow{"fallback_turned", own_dialog, &cancel_first, copied_turned_dialog}),
+    row_name);
+
+// Either dialog is drawn in the system's dialog font: a proportional one,
+// and no font that the program would have to bring along. Its text and
+// buttons are read as they are drawn, each in the font it holds.
+struct DrawnFont {
+    std::wstring face;
+    bool proportional = false;
+};
+
+DrawnFont drawn_font(HWND control) {
+    DrawnFont drawn;
+    HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    TEXTMETRICW metrics{};
+    // TMPF_FIXED_PITCH set means the opposite: a variable pitch.
+    if (GetTextMetricsW(dc, &metrics)) drawn = {face, (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) != 0};
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return drawn;
+}
+
+std::vector<DrawnFont> dialog_fonts;
+
+struct FontRow {
+    const char* name;
+    bool task_dialog;
+};
+
+void PrintTo(const FontRow& row, std::ostream* os) { *os << row.name; }
+
+class DialogFont : public testing::TestWithParam<FontRow> {};
+
+TEST_P(DialogFont, IsTheSystemsProportionalOne) {
+    const FontRow& row = GetParam();
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    platform.force_fallback_dialog(!row.task_dialog);
+    dialog_fonts.clear();
+    await_dialog(dialog_title, [](HWND dialog) {
+        for (HWND button : dialog_buttons(dialog)) dialog_fonts.push_back(drawn_font(button));
+        if (HWND text = GetDlgItem(dialog, own_dialog_text_id)) dialog_fonts.push_back(drawn_font(text));
+        press_key(dialog, VK_ESCAPE);
+    });
+    platform.show_error_dialog(error_description, nullptr);
+    ASSERT_FALSE(dialog_fonts.empty());
+    for (const DrawnFont& each : dialog_fonts) {
+        const std::string face(each.face.begin(), each.face.end());  // the faces' names are ASCII
+        EXPECT_TRUE(each.proportional) << face << " is fixed-pitch";
+        EXPECT_FALSE(face.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogFont,
+                         testing::Values(FontRow{"task_dialog", task_dialog}, FontRow{"fallback", own_dialog}),
+                         row_name);
+
 // ------------------------------------------------------ the resources
 
 class ProgramResources : public testing::Test {

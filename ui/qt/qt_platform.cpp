@@ -3,8 +3,10 @@
 #include "ui/error_trap.h"
 #include "ui/modal_dialog.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPointer>
@@ -79,6 +81,23 @@ QMessageBox::Icon message_icon(ui::DialogIcon icon) noexcept {
     return QMessageBox::NoIcon;
 }
 
+// The family the dialog falls back on: a proportional sans-serif that the
+// Debian package depends on (fonts-liberation), the one the main window's
+// Arial resolves to.
+constexpr auto fallback_dialog_family = "Liberation Sans";
+
+// The desktop's font for message boxes, unless it resolves to a fixed-pitch
+// face: where fontconfig knows no more fonts than the package's, its
+// generic "sans-serif" and Qt's default family both come out as Liberation
+// Mono. Then the same size and weight in the fallback family.
+QFont dialog_font(const QFont& desktop_font) {
+    if (!QFontInfo(desktop_font).fixedPitch()) return desktop_font;
+    QFont font = desktop_font;
+    font.setFamilies({QString::fromLatin1(fallback_dialog_family)});
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 }  // namespace
 
 ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
@@ -87,6 +106,8 @@ ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
                   QMessageBox::NoButton, parent),
       description_(std::move(description)) {
     setTextFormat(Qt::PlainText);
+    // Its label and buttons take it from the dialog.
+    setFont(dialog_font(font()));
     // The same role for every button keeps them in the described order
     // whatever button order the desktop prefers.
     for (const ui::DialogButton& each : description_.buttons)
@@ -112,6 +133,8 @@ void ErrorDialog::showEvent(QShowEvent* event) {
 
 void ErrorDialog::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) reject();
+    else if (event->matches(QKeySequence::Copy))
+        QGuiApplication::clipboard()->setText(from_utf8(ui::clipboard_text(description_)));
     else QMessageBox::keyPressEvent(event);
 }
 

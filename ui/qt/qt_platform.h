@@ -79,6 +79,7 @@ protected:
     // Escape, Alt+F4 and the close box end the dialog without a button,
     // and so with Escape's answer, whether or not a button gives it too;
     // QMessageBox would leave them to a button it guesses, or to none.
+    // Ctrl+C copies the dialog as Windows' message boxes copy themselves.
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

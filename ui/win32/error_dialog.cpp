@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ui::win32 {
@@ -207,6 +208,78 @@ INT_PTR CALLBACK fallback_procedure(HWND dialog, UINT message, WPARAM wparam, LP
     return result;
 }
 
+// ------------------------------------------------------- Ctrl+C, copy
+
+// `text` on the clipboard as Unicode text, owned by `owner`; false when
+// the clipboard could not be opened or took nothing.
+bool put_on_clipboard(HWND owner, const std::wstring& text) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    if (void* target = GlobalLock(memory)) {
+        std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(target));
+        GlobalUnlock(memory);
+    } else {
+        GlobalFree(memory);
+        return false;
+    }
+    bool taken = false;
+    if (OpenClipboard(owner)) {
+        // Once SetClipboardData succeeds the memory is the clipboard's.
+        taken = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+    }
+    if (!taken) GlobalFree(memory);
+    return taken;
+}
+
+// While it lives, Ctrl+C in a modal dialog of this thread (the task dialog
+// or the fallback, whose message loops pass every message through the
+// message filter hook first) copies `description` as Windows' message
+// boxes copy themselves, and goes no further: the task dialog's own copy,
+// in a form of its own, does not run. A hook has no data of its own, hence
+// the one dialog per thread that it serves.
+class CopyOnCtrlC {
+public:
+    explicit CopyOnCtrlC(const ui::DialogDescription& description) noexcept
+        : previous_(std::exchange(copied_, &description)),
+          hook_(SetWindowsHookExW(WH_MSGFILTER, filter, nullptr, GetCurrentThreadId())) {}
+    ~CopyOnCtrlC() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        copied_ = previous_;
+    }
+    CopyOnCtrlC(const CopyOnCtrlC&) = delete;
+    CopyOnCtrlC& operator=(const CopyOnCtrlC&) = delete;
+
+private:
+    static bool is_ctrl_c(const MSG& message) noexcept {
+        return message.message == WM_KEYDOWN && message.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+               GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+    }
+
+    static LRESULT CALLBACK filter(int code, WPARAM wparam, LPARAM lparam) {
+        const auto* message = reinterpret_cast<const MSG*>(lparam);
+        if (code == MSGF_DIALOGBOX && copied_ && is_ctrl_c(*message)) {
+            bool copied = false;
+            ui::run_trapped([&] {
+                copied = put_on_clipboard(GetAncestor(message->hwnd, GA_ROOT),
+                                          flinear::to_utf16(ui::clipboard_text(*copied_)));
+            });
+            // Nothing may be raised while the dialog is open: a second
+            // error would end the program. The failed copy is heard.
+            if (!copied) MessageBeep(MB_ICONERROR);
+            return TRUE;  // handled: the dialog does not see the key
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+
+    static thread_local const ui::DialogDescription* copied_;
+    const ui::DialogDescription* previous_;
+    HHOOK hook_;
+};
+
+thread_local const ui::DialogDescription* CopyOnCtrlC::copied_ = nullptr;
+
 // Whether the task dialog can show `description` as it stands: it returns
 // IDCANCEL for Escape and the close box, which must then be no button's
 // identifier or one with Escape's answer, and it gives the first focus to
@@ -240,6 +313,7 @@ ui::DialogAnswer show_fallback_dialog(const ErrorDialogRequest& request) {
         dialog.add(static_cast<WORD>(fallback_button_id(i)), button_class, style,
                    flinear::to_utf16(description.buttons[i].caption));
     }
+    const CopyOnCtrlC copy(description);
     // A dialog that could not be made answers as Escape does.
     return description.answer_at(result_button(DialogBoxIndirectParamW(
         request.instance, dialog.get(), request.parent, fallback_procedure, reinterpret_cast<LPARAM>(&request))));
@@ -272,7 +346,11 @@ ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request,
     config.cButtons = static_cast<UINT>(buttons.size());
     config.nDefaultButton = task_dialog_button_id(description.index_of(description.default_answer));
     int pressed = 0;
-    if (FAILED(task_dialog(&config, &pressed, nullptr, nullptr))) return show_fallback_dialog(request);
+    const HRESULT shown = [&] {
+        const CopyOnCtrlC copy(description);
+        return task_dialog(&config, &pressed, nullptr, nullptr);
+    }();
+    if (FAILED(shown)) return show_fallback_dialog(request);
     // IDCANCEL for Escape and the close box: a button's identifier only
     // where that button has Escape's answer (task_dialog_fits).
     return description.answer_at(task_dialog_button_index(pressed));
