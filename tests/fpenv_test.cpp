@@ -175,11 +175,10 @@ struct MaskingRow {
 };
 
 const MaskingRow trap_maskings[] = {
-    {"the system's default environment", [] { std::fesetenv(FE_DFL_ENV); }},
 #if defined(__x86_64__) || defined(__i386__)
     // 0x037F and 0x1F80: every condition masked, as FNINIT and a reset of
-    // the SSE register leave them (and _fpreset on Windows, but for the
-    // x87 precision).
+    // the SSE register leave them. (The C library's default environment
+    // is no such reset everywhere: MinGW's resets the x87 unit alone.)
     {"both control registers reset",
      [] {
          const std::uint16_t x87_reset = 0x037F;
@@ -193,6 +192,7 @@ const MaskingRow trap_maskings[] = {
          __asm__ volatile("ldmxcsr %0" : : "m"(overflow_masked) : "memory");
      }},
 #else
+    {"the C library's default environment", [] { std::fesetenv(FE_DFL_ENV); }},
     {"only the overflow trap masked", [] { fedisableexcept(FE_OVERFLOW); }},
 #endif
 };
