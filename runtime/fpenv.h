@@ -11,6 +11,10 @@
 //  - Flags: where the processor cannot trap, every operation that may
 //    fault runs through `checked`, which tests the status flags right after
 //    it and raises the error before its result is used.
+// `checked` tests the flags with traps too: whatever else runs on the
+// thread (a library, a driver, an input method; on Windows a DLL that
+// resets the control word) may mask the traps after start-up, and a masked
+// fault only sets its flag.
 // Either way the error of the fault's kind is raised at the faulting
 // operation, its result is never stored, nothing after it runs, and the
 // settings are loaded again (which clears every status flag) first.
@@ -68,11 +72,12 @@ void settle(T& value) noexcept {
 inline FaultDetection fault_detection() noexcept { return detail::detection_in_force; }
 
 // operation(operands...), the program's arithmetic that may fault: raises
-// the fault's error instead of returning a result. Where the processor
-// traps, this is the operation itself.
+// the fault's error instead of returning a result. Where the traps are in
+// force the operation traps and the flags stay clear; where something has
+// masked them since, the flags raise the error all the same, right after
+// the operation and before its result is stored.
 template <typename Operation, typename... Operands>
 auto checked(Operation operation, Operands... operands) {
-    if (detail::detection_in_force == FaultDetection::Traps) return operation(operands...);
     detail::clear_fault_flags();
     (detail::settle(operands), ...);
     auto result = operation(operands...);

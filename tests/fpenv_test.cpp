@@ -166,6 +166,76 @@ TEST_P(FaultDetected, TrapsAnUncheckedOperationOnlyWhereTrapsAreInForce) {
     }
 }
 
+// What else on the thread may do to the unit after start-up (a library, a
+// driver, an input method, a DLL that resets the control word): mask the
+// traps.
+struct MaskingRow {
+    const char* name;
+    void (*mask)();
+};
+
+const MaskingRow trap_maskings[] = {
+#if defined(__x86_64__) || defined(__i386__)
+    // 0x037F and 0x1F80: every condition masked, as FNINIT and a reset of
+    // the SSE register leave them. (The C library's default environment
+    // is no such reset everywhere: MinGW's resets the x87 unit alone.)
+    {"both control registers reset",
+     [] {
+         const std::uint16_t x87_reset = 0x037F;
+         const std::uint32_t sse_reset = 0x1F80;
+         __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(x87_reset), "m"(sse_reset) : "memory");
+     }},
+    // The SSE register's overflow mask bit (0x0400) set, the rest kept.
+    {"only the overflow trap masked",
+     [] {
+         const std::uint32_t overflow_masked = read_sse_control_status() | 0x0400u;
+         __asm__ volatile("ldmxcsr %0" : : "m"(overflow_masked) : "memory");
+     }},
+#else
+    {"the C library's default environment", [] { std::fesetenv(FE_DFL_ENV); }},
+    {"only the overflow trap masked", [] { fedisableexcept(FE_OVERFLOW); }},
+#endif
+};
+
+TEST_P(FaultDetected, RaisesTheFaultAfterSomethingMaskedTheTraps) {
+    const struct {
+        const char* name;
+        float dividend;
+        float divisor;
+        ErrorKind kind;
+    } cases[] = {
+        {"overflowing quotient", 1e30f, 1e-30f, ErrorKind::ArithmeticOverflow},
+        {"division by zero", 1.0f, 0.0f, ErrorKind::DivisionByZero},
+        {"zero by zero", 0.0f, 0.0f, ErrorKind::InvalidOperation},
+    };
+    for (const MaskingRow& masking : trap_maskings) {
+        for (const auto& c : cases) {
+            fpenv::load_settings(GetParam().requested);
+            masking.mask();
+            float stored = 7.0f;
+            EXPECT_EQ(kind_raised_by([&] { stored = checked_quotient(opaque(c.dividend), opaque(c.divisor)); }), c.kind)
+                << masking.name << ", " << c.name;
+            EXPECT_EQ(stored, 7.0f) << masking.name << ", " << c.name << ": the faulting result is never stored";
+            EXPECT_EQ(settings_mismatch(in_force()), "") << masking.name << ", " << c.name << ": not loaded again";
+        }
+    }
+}
+
+// With the traps masked, the operations that do not fault give their
+// results, and the flag that the masking code's own overflow left set is
+// not theirs.
+TEST_P(FaultDetected, GoesOnWhereNothingFaultsAfterSomethingMaskedTheTraps) {
+    for (const MaskingRow& masking : trap_maskings) {
+        fpenv::load_settings(GetParam().requested);
+        masking.mask();
+        EXPECT_EQ(opaque(1e30f) / opaque(1e-30f), std::numeric_limits<float>::infinity()) << masking.name;
+        EXPECT_EQ(checked_quotient(opaque(-4.0f), opaque(2.0f)), -2.0f) << masking.name;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(checked_quotient(opaque(1e-30f), opaque(1e30f))), 0x00000000u)
+            << masking.name << ": an underflow raises nothing";
+        EXPECT_EQ(checked_quotient(opaque(3.4028235e38f), opaque(1.0f)), 3.4028235e38f) << masking.name;
+    }
+}
+
 // What the program starts with: the detection that the build asks for,
 // which is one that the processors it is built for take.
 TEST_F(FaultDetectionTest, StartsWithTheDetectionTheBuildAsksFor) {

@@ -2,13 +2,20 @@
 """Builds the installer with wixl so that the same programs give the same
 bytes, whenever and by whomever it is built.
 
-    build-msi.py --wixl WIXL --version V --stage DIR --wxs FLINEAR.WXS
-                 --program EXE --cli EXE --icon ICO --output MSI
+    build-msi.py --wixl WIXL --msibuild MSIBUILD --version V --stage DIR
+                 --wxs FLINEAR.WXS --program EXE --cli EXE --icon ICO
+                 --output MSI
 
 The sources are copied into DIR, where wixl reads them by relative paths.
 Dates come from SOURCE_DATE_EPOCH (cmake/source-date-epoch sets it): the
 files' dates in the cabinet, and the installer's creation and save dates,
 which wixl takes from the clock and this script writes afresh.
+
+The install folder goes on the machine's PATH, so that flinear-cli runs
+from any new command prompt, and comes off it again on uninstall. wixl has
+no Environment element ("unhandled child Component node Environment"), so
+the Environment table and the two actions that read it are added to what
+wixl made, by msibuild's SQL.
 
 Windows Installer tells packages apart by their package code (the summary
 information's revision number), which wixl draws at random. Here it is a
@@ -45,6 +52,21 @@ VT_FILETIME = 0x40
 FILETIME_1970 = 116444736000000000
 
 
+# The Environment table as Windows Installer defines it, with one row: the
+# system's PATH ("*"), made on install if absent ("="), with the install
+# folder appended ("[~];..."), which uninstalling takes off again ("-"); the
+# row belongs to flinear-cli's component. The actions at their standard
+# places in the sequence.
+PATH_QUERIES = (
+    "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, "
+    "`Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)",
+    "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) "
+    "VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]', 'Cli')",
+    "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)",
+    "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)",
+)
+
+
 def source_date():
     value = os.environ.get("SOURCE_DATE_EPOCH", "")
     if not value.isdigit():
@@ -62,10 +84,12 @@ def product_code(version):
 
 
 def package_code(version, defines, stage, files):
-    """A name-based UUID of the version, wixl's variables and each source
-    file's name and SHA-256."""
+    """A name-based UUID of the version, wixl's variables, the queries that
+    add the PATH entry, and each source file's name and SHA-256."""
     digest = hashlib.sha256()
     digest.update(f"version={version}\n".encode())
+    for query in PATH_QUERIES:
+        digest.update(f"query {query}\n".encode())
     for name, value in sorted(defines.items()):
         digest.update(f"define {name}={value}\n".encode())
     for name in sorted(files):
@@ -110,7 +134,7 @@ def set_summary(msi, revision, seconds):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("--wixl", "--version", "--stage", "--wxs", "--program", "--cli", "--icon", "--output"):
+    for option in ("--wixl", "--msibuild", "--version", "--stage", "--wxs", "--program", "--cli", "--icon", "--output"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     seconds = source_date()
@@ -141,6 +165,12 @@ def main():
         done = subprocess.run(command, cwd=args.stage, env=environment, check=False)
         if done.returncode != 0:
             sys.exit(f"build-msi.py: wixl failed with status {done.returncode}")
+        command = [args.msibuild, partial]
+        for query in PATH_QUERIES:
+            command += ["-q", query]
+        done = subprocess.run(command, check=False)
+        if done.returncode != 0:
+            sys.exit(f"build-msi.py: msibuild failed with status {done.returncode} adding the PATH entry")
         set_summary(partial, package, seconds)
         os.replace(partial, output)
     finally:

@@ -2,14 +2,18 @@
 """The built flinear program in a real X server, driven by real key presses
 and clicks (xdotool), its results read through the clipboard (xclip).
 
-    flinear_e2e.py PROGRAM SCENARIO [--desktop DESKTOP] [--emulator COMMAND...]
+    flinear_e2e.py PROGRAM SCENARIO [--desktop DESKTOP] [--masks-traps LIBRARY]
+                   [--emulator COMMAND...]
     flinear_e2e.py PROGRAM screenshot FILE [--desktop DESKTOP] [--emulator COMMAND...]
 
 Each scenario starts its own Xvfb and its own flinear. There is no window
 manager, so the focus is given back explicitly after a dialog closes.
 DESKTOP names how the desktop scales programs (Xft.dpi or Qt's variables);
 by default it does not. A PROGRAM built for another processor runs in its
-emulator: COMMAND, the rest of the line, followed by PROGRAM.
+emulator: COMMAND, the rest of the line, followed by PROGRAM. With
+--masks-traps the program runs with LIBRARY preloaded, which masks the
+floating-point traps before every wait of the event loop (masks_traps.cpp),
+and the scenario passes only if the library said it did.
 """
 
 import ctypes
@@ -26,6 +30,8 @@ import tempfile
 import time
 
 WINDOW_TITLE = "Lösen linearer Gleichungen"
+# What masks_traps.cpp writes when it first masks the program's traps.
+MASKED_TRAPS_NOTE = "masks_traps: masked the floating-point traps\n"
 
 
 def time_budget(seconds):
@@ -716,6 +722,11 @@ def main(argv):
             print(__doc__ + "\nDesktops: " + ", ".join(DESKTOPS), file=sys.stderr)
             return 2
         del argv[at:at + 2]
+    masks_traps = None
+    if "--masks-traps" in argv[:-1]:
+        at = argv.index("--masks-traps")
+        masks_traps = os.path.abspath(argv[at + 1])
+        del argv[at:at + 2]
     if len(argv) < 3 or argv[2] not in SCENARIOS and argv[2] != "screenshot":
         print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
         return 2
@@ -727,8 +738,12 @@ def main(argv):
             screenshot(display, program, argv[3])
         else:
             SCENARIOS[name](program)
+        if masks_traps:
+            program.stop()
+            check(MASKED_TRAPS_NOTE in program.stderr(), f"{masks_traps} never found the traps to mask")
 
-    return report_run("e2e", name, lambda: Program(display, path, emulator=emulator), act, display.close)
+    env = {"LD_PRELOAD": masks_traps} if masks_traps else None
+    return report_run("e2e", name, lambda: Program(display, path, env=env, emulator=emulator), act, display.close)
 
 
 def report_run(suite, name, start, act, close):

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cfenv>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -185,6 +186,8 @@ private slots:
     }
 
     void cleanup() {
+        // Whatever a test did to the floating-point unit.
+        flinear::fpenv::load_settings();
         app_.reset();
         platform_.reset();
         flinear::flinear = nullptr;
@@ -812,6 +815,36 @@ private slots:
         QVERIFY(!app_->reporting());
         QTRY_COMPARE(QApplication::focusWidget(), control("b_berechnen"));
         QTRY_VERIFY(window()->isActiveWindow());
+
+        // The next calculation runs normally.
+        type_into("e_a", QStringLiteral("2"));
+        type_into("e_b", QStringLiteral("-4"));
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QCOMPARE(result(), QStringLiteral("2,00"));
+    }
+
+    // Something else on the window's thread (a library, a driver, an input
+    // method) resets the floating-point unit after start-up, masking the
+    // traps: the overflow is reported all the same, and the fields stay as
+    // the command left them.
+    void overflow_is_reported_after_something_masked_the_traps() {
+        type_into("e_a", QStringLiteral("1e-30"));
+        type_into("e_b", QStringLiteral("1e30"));
+        type_into("e_ergebnis", QStringLiteral("vorher"));
+        std::fesetenv(FE_DFL_ENV);
+
+        QString text;
+        auto ran = answer_dialog([&](ui::qt::ErrorDialog& dialog) {
+            text = dialog.text();
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QVERIFY(*ran);
+        QCOMPARE(text, QStringLiteral("Floating point overflow.\n\nPress OK to ignore and risk data corruption.\n"
+                                      "Press Cancel to kill the program."));
+        QCOMPARE(result(), QStringLiteral("vorher"));
+        QCOMPARE(edit("e_a")->text(), QStringLiteral("1e-30"));
+        QCOMPARE(edit("e_b")->text(), QStringLiteral("1e30"));
 
         // The next calculation runs normally.
         type_into("e_a", QStringLiteral("2"));

@@ -11,12 +11,13 @@ and those that only the Windows build has.
         output and exit code are the test's
     flinear_wine_e2e.py inspect MSI VERSION
         the installer's tables as msiinfo reads them: the files, the
-        folder, the shortcut, per-machine, the version
+        folder, the PATH entry, the shortcut, per-machine, the version
     flinear_wine_e2e.py run TEMPLATE EXE SCENARIO [EXTRA]
         one scenario, in a copy of TEMPLATE with a Wine server of its own
         and an Xvfb of its own; EXTRA is the program without its form
         description for the missing-form scenarios, the picture file for
-        screenshot
+        screenshot, the installer and the version that flinear-cli
+        prints for msi
 """
 
 import ctypes
@@ -347,13 +348,48 @@ def registry_has(display, prefix, key, text):
     return text in done.stdout.decode(errors="replace")
 
 
-def installs_starts_and_uninstalls(display, prefix, msi):
-    """The MSI for the whole machine: the programs in Program Files, the
-    Start-menu shortcut, the entry in the installed programs; the installed
-    program shows its window; uninstalling leaves none of it."""
+def machine_path(display, prefix):
+    """The machine's PATH, as the registry holds it."""
+    key = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
+    done = subprocess.run(["wine", "reg", "query", key, "/v", "PATH"], env=wine_env(prefix.path, **display.env()),
+                          capture_output=True, timeout=WINE_TIMEOUT)
+    check(done.returncode == 0, f"reg query {key} /v PATH failed with status {done.returncode}")
+    for line in done.stdout.decode(errors="replace").splitlines():
+        # "    PATH    REG_EXPAND_SZ    value", the value with its spaces
+        fields = line.split(None, 2)
+        if len(fields) == 3 and fields[0] == "PATH":
+            return fields[2]
+    check(False, f"no PATH under {key}")
+    return ""
+
+
+def command_prompt(display, prefix, command):
+    """What a command prints when a new command prompt (cmd /c) runs it; the
+    prompt takes the machine's PATH afresh from the registry. Wine's cmd
+    ends with 0 whether it found a program for the command or not (and runs
+    the right side of "||" even after a success), so the output alone
+    tells: nothing when no program was found."""
+    done = subprocess.run(["wine", "cmd", "/c", command], env=wine_env(prefix.path, **display.env()),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=WINE_TIMEOUT)
+    return done.stdout.decode(errors="replace")
+
+
+def installs_starts_and_uninstalls(display, prefix, msi, version):
+    """The MSI for the whole machine: the programs in Program Files, their
+    folder on the machine's PATH, the Start-menu shortcut, the entry in the
+    installed programs; the installed program shows its window, flinear-cli
+    runs from a new command prompt; uninstalling leaves none of it.
+
+    Wine puts the shortcut in the user's Start menu, not in the one for all
+    users: its installer sets ProgramMenuFolder from the user's Programs
+    folder (CSIDL_PROGRAMS) whatever ALLUSERS says, where Windows takes the
+    common one (CSIDL_COMMON_PROGRAMS) for ALLUSERS=1. The package asks for
+    the whole machine (msi_contents checks it); Wine cannot show where
+    Windows puts the shortcut."""
     drive_c = os.path.join(prefix.path, "drive_c")
     folder = os.path.join(drive_c, "Program Files", "flinear")
     uninstall_key = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+    version_command = "flinear-cli --version"
 
     def shortcuts():
         return [os.path.join(root, name) for root, _, names in os.walk(drive_c) for name in names
@@ -367,6 +403,10 @@ def installs_starts_and_uninstalls(display, prefix, msi):
           f"no Start-menu shortcut: {found}")
     check(registry_has(display, prefix, uninstall_key, "DisplayName    REG_SZ    flinear"),
           "no entry in the installed programs")
+    path = machine_path(display, prefix)
+    check(path.endswith(";C:\\Program Files\\flinear\\"), f"Program Files\\flinear is not appended to PATH: {path}")
+    output = command_prompt(display, prefix, version_command)
+    check(output == f"flinear-cli {version}\n", f"{version_command} in a new command prompt prints {output!r}")
 
     program = WineProgram(display, prefix, r"C:\Program Files\flinear\flinear.exe")
     program.keys("alt+F4")
@@ -378,6 +418,10 @@ def installs_starts_and_uninstalls(display, prefix, msi):
     check(not registry_has(display, prefix, uninstall_key, "flinear"), "the installed programs still list flinear")
     check(not registry_has(display, prefix, r"HKLM\Software\flinear", "StartMenuShortcut"),
           "the shortcut's registry value is left")
+    path = machine_path(display, prefix)
+    check("flinear" not in path, f"the machine's PATH still holds flinear: {path}")
+    output = command_prompt(display, prefix, version_command)
+    check(output == "", f"{version_command} still runs after uninstalling: it prints {output!r}")
 
 
 SCENARIOS = dict(e2e.SCENARIOS)
@@ -416,7 +460,8 @@ def run(template, exe, name, extra):
     def act(program):
         if name == "msi":
             check(extra, "the msi scenario needs the installer")
-            installs_starts_and_uninstalls(display, prefix, os.path.abspath(extra))
+            msi, version = extra
+            installs_starts_and_uninstalls(display, prefix, os.path.abspath(msi), version)
         elif name == "screenshot":
             e2e.screenshot(display, program, extra)
         else:
@@ -443,6 +488,13 @@ def inspect_installer(msi, version):
     shortcuts = table("Shortcut")
     check(len(shortcuts) == 1 and shortcuts[0][1] == "ProgramMenuFolder" and shortcuts[0][4].endswith("flinear.exe")
           and shortcuts[0][8] != "", f"no Start-menu shortcut with an icon to flinear.exe: {shortcuts}")
+    path_entries = table("Environment")
+    check(path_entries == [["PATH", "=-*PATH", "[~];[INSTALLDIR]", "Cli"]],
+          f"the install folder is not appended to the machine's PATH with flinear-cli: {path_entries}")
+    sequence = {row[0]: row[2] for row in table("InstallExecuteSequence")}
+    check(sequence.get("WriteEnvironmentStrings") == "5200" and sequence.get("RemoveEnvironmentStrings") == "3300",
+          "the installer does not write and remove the PATH entry: "
+          f"{sequence.get('WriteEnvironmentStrings')}, {sequence.get('RemoveEnvironmentStrings')}")
     properties = {row[0]: row[1] for row in table("Property")}
     check(properties.get("ALLUSERS") == "1", "the installer is not for the whole machine")
     check(properties.get("ProductVersion") == version, f"version {properties.get('ProductVersion')}, not {version}")
@@ -477,6 +529,8 @@ def main(argv):
     if len(argv) >= 4 and argv[1] == "test":
         return run_test_program(argv[2], argv[3])
     if len(argv) >= 5 and argv[1] == "run" and (argv[4] in SCENARIOS or argv[4] in ("screenshot", "msi")):
+        if argv[4] == "msi":
+            return run(argv[2], argv[3], argv[4], tuple(argv[5:7]) if len(argv) > 6 else None)
         return run(argv[2], argv[3], argv[4], argv[5] if len(argv) > 5 else None)
     print(__doc__ + "\nScenarios: " + ", ".join(SCENARIOS), file=sys.stderr)
     return 2

@@ -9,6 +9,7 @@
 // description, the Close button's picture, the icon in six sizes, the
 // manifest and the version.
 #include "runtime/errors.h"
+#include "runtime/fpenv.h"
 #include "ui/application.h"
 #include "ui/dialog.h"
 #include "ui/error_trap.h"
@@ -505,6 +506,13 @@ TEST_F(ProgramResources, CarryTheProjectVersion) {
 
 // ------------------------------------------------- the realised windows
 
+// The window of `which` in the realised form `in`.
+HWND control_in(const ui::win32::FormWindow& in, const ui::Control* which) {
+    for (HWND child = GetWindow(in.hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (in.control_window(child) && &in.control_window(child)->control() == which) return child;
+    return nullptr;
+}
+
 class RealisedWindows : public testing::Test {
 protected:
     void SetUp() override {
@@ -516,11 +524,6 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     HWND control(const ui::Control* which) const { return control_in(*window, which); }
-    static HWND control_in(const ui::win32::FormWindow& in, const ui::Control* which) {
-        for (HWND child = GetWindow(in.hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (in.control_window(child) && &in.control_window(child)->control() == which) return child;
-        return nullptr;
-    }
 
     // A window of its own, realised from the program's form description
     // with the tab orders of `tab_orders` (-1: none), and shown.
@@ -995,6 +998,57 @@ TEST_F(RealisedWindows, ScreenReadersReadTheStoredNamesAndTheSystemsAnswersBesid
         given->Release();
     }
     CoUninitialize();
+}
+
+// ---------------------------------- a fault after the traps were masked
+
+// Undoes what a test did to the floating-point unit: nothing trapped, so
+// that the test framework never runs with traps.
+struct NothingTrappedAfterwards {
+    ~NothingTrappedAfterwards() { flinear::fpenv::load_settings(flinear::fpenv::FaultDetection::Flags); }
+};
+
+// A DLL that resets the floating-point control words on the window's
+// thread after start-up, a known hazard on Windows, masks the traps: the
+// calculate command still reports its overflow, and the fields stay as
+// it left them. In the dialog of our own, whose text is a control.
+TEST(CalculateCommand, ReportsTheOverflowAfterADllMaskedTheTraps) {
+    ui::process_state() = {};
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
+    platform.force_fallback_dialog(true);
+    ui::Application application(platform);
+    application.initialize();
+    flinear::Tflinear* form = nullptr;
+    application.create_form(form);
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->e_a->set_text("1e-30");
+    form->e_b->set_text("1e30");
+    form->e_ergebnis->set_text("vorher");
+    HWND button = control_in(*dynamic_cast<ui::win32::FormWindow*>(form->peer()), form->b_berechnen);
+    ASSERT_NE(button, nullptr);
+
+    const NothingTrappedAfterwards restore;
+    flinear::fpenv::install_fault_conversion();
+    flinear::fpenv::load_settings(flinear::fpenv::FaultDetection::Traps);
+    // Both registers as the reset leaves them: 0x037F and 0x1F80, every
+    // condition masked.
+    const std::uint16_t x87_reset = 0x037F;
+    const std::uint32_t sse_reset = 0x1F80;
+    __asm__ volatile("fldcw %0\n\tldmxcsr %1" : : "m"(x87_reset), "m"(sse_reset) : "memory");
+
+    std::wstring shown;
+    await_dialog(L"win32_ui_tests", [&](HWND dialog) {
+        shown = item_text(dialog, own_dialog_text_id);
+        click(dialog, L"&OK");
+    });
+    SendMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_FALSE(dialog_left_open) << "the answer left the dialog open";
+    EXPECT_EQ(shown, L"Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                     L"Press Cancel to kill the program.");
+    EXPECT_EQ(form->e_ergebnis->text(), "vorher");
+    EXPECT_EQ(form->e_a->text(), "1e-30");
+    EXPECT_EQ(form->e_b->text(), "1e30");
 }
 
 }  // namespace
