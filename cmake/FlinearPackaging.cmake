@@ -34,13 +34,37 @@ file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
     "endif()\n"
     "set(ENV{SOURCE_DATE_EPOCH} \"\${flinear_epoch}\")\n")
 
-# After cpack, each package is written again without what the builder's
-# user id and umask put into it (normalize-package.py).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Before cpack packs its staging folder, every folder in it is given the
+# mode 0755 (package-folder-modes.cmake): install() makes folders with
+# mkdir, whose mode the builder's umask masks whatever
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS asks, so that a build under
+# umask 077 would ship folders that only root can read.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-folder-modes.cmake")
+
+# After cpack, Debian's strip-nondeterminism writes each package again
+# without what the builder put into it: a ZIP's entries in the order of
+# their names, dated SOURCE_DATE_EPOCH, with modes 0644 or 0755 and without
+# the builder's user and group ids; a Debian package's ar member headers
+# (its handler for ar archives, asked for by name since it only picks
+# archives named *.a by itself), owned by 0:0, dated SOURCE_DATE_EPOCH and
+# with modes 644 rather than those of the files cpack wrote under the
+# builder's umask. The members' tar archives need nothing: cpack writes
+# their entries owned by root, dated SOURCE_DATE_EPOCH and in the order of
+# their names.
+find_program(FLINEAR_STRIP_NONDETERMINISM strip-nondeterminism)
 set(flinear_normalize_packages "${PROJECT_BINARY_DIR}/CPackNormalizePackages.cmake")
 file(WRITE "${flinear_normalize_packages}"
+    "if(NOT EXISTS \"${FLINEAR_STRIP_NONDETERMINISM}\")\n"
+    "    message(FATAL_ERROR \"strip-nondeterminism not found: install the package strip-nondeterminism (tools/setup does) and configure again\")\n"
+    "endif()\n"
     "foreach(flinear_package IN LISTS CPACK_PACKAGE_FILES)\n"
-    "    execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/normalize-package.py\" \"\${flinear_package}\"\n"
+    "    if(flinear_package MATCHES \"[.]deb$\")\n"
+    "        set(flinear_type ar)\n"
+    "    else()\n"
+    "        set(flinear_type zip)\n"
+    "    endif()\n"
+    "    execute_process(COMMAND \"${FLINEAR_STRIP_NONDETERMINISM}\" --normalizers +ar --type \${flinear_type}\n"
+    "            --timestamp \"\$ENV{SOURCE_DATE_EPOCH}\" \"\${flinear_package}\"\n"
     "        COMMAND_ERROR_IS_FATAL ANY)\n"
     "endforeach()\n")
 set(CPACK_POST_BUILD_SCRIPTS "${flinear_normalize_packages}")
