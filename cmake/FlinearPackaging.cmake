@@ -42,32 +42,11 @@ file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-folder-modes.cmake")
 
 # After cpack, Debian's strip-nondeterminism writes each package again
-# without what the builder put into it: a ZIP's entries in the order of
-# their names, dated SOURCE_DATE_EPOCH, with modes 0644 or 0755 and without
-# the builder's user and group ids; a Debian package's ar member headers
-# (its handler for ar archives, asked for by name since it only picks
-# archives named *.a by itself), owned by 0:0, dated SOURCE_DATE_EPOCH and
-# with modes 644 rather than those of the files cpack wrote under the
-# builder's umask. The members' tar archives need nothing: cpack writes
-# their entries owned by root, dated SOURCE_DATE_EPOCH and in the order of
-# their names.
+# without the builder's user id, umask and times
+# (package-strip-nondeterminism.cmake).
 find_program(FLINEAR_STRIP_NONDETERMINISM strip-nondeterminism)
-set(flinear_normalize_packages "${PROJECT_BINARY_DIR}/CPackNormalizePackages.cmake")
-file(WRITE "${flinear_normalize_packages}"
-    "if(NOT EXISTS \"${FLINEAR_STRIP_NONDETERMINISM}\")\n"
-    "    message(FATAL_ERROR \"strip-nondeterminism not found: install the package strip-nondeterminism (tools/setup does) and configure again\")\n"
-    "endif()\n"
-    "foreach(flinear_package IN LISTS CPACK_PACKAGE_FILES)\n"
-    "    if(flinear_package MATCHES \"[.]deb$\")\n"
-    "        set(flinear_type ar)\n"
-    "    else()\n"
-    "        set(flinear_type zip)\n"
-    "    endif()\n"
-    "    execute_process(COMMAND \"${FLINEAR_STRIP_NONDETERMINISM}\" --normalizers +ar --type \${flinear_type}\n"
-    "            --timestamp \"\$ENV{SOURCE_DATE_EPOCH}\" \"\${flinear_package}\"\n"
-    "        COMMAND_ERROR_IS_FATAL ANY)\n"
-    "endforeach()\n")
-set(CPACK_POST_BUILD_SCRIPTS "${flinear_normalize_packages}")
+set(CPACK_FLINEAR_STRIP_NONDETERMINISM "${FLINEAR_STRIP_NONDETERMINISM}")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-strip-nondeterminism.cmake")
 
 if(WIN32)
     # Windows: a ZIP of the programs in bin/, to unpack anywhere.
