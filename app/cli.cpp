@@ -23,10 +23,14 @@ namespace flinear::cli {
 
 namespace {
 
+// Laid out as GNU programs lay out their help, since help2man makes the
+// manual page of it: usage lines after the first begin with "or:", and a
+// heading ends in a colon with its text indented under it (a paragraph
+// flush left after a heading's entries continues that heading's section).
 constexpr std::string_view usage_text =
     "Usage: flinear-cli [OPTION]... solve [A B]\n"
-    "       flinear-cli [OPTION]... parse\n"
-    "       flinear-cli [OPTION]... format\n"
+    "  or:  flinear-cli [OPTION]... parse\n"
+    "  or:  flinear-cli [OPTION]... format\n"
     "Solves 0 = ax + b and converts numbers as the flinear window does.\n"
     "\n"
     "Commands:\n"
@@ -53,12 +57,12 @@ constexpr std::string_view usage_text =
     "single \"-\", such as -4000, is an operand.\n"
     "\n"
     "Messages:\n"
-    "Messages on standard error begin with \"flinear-cli: \". A text of the input\n"
-    "or of an argument is shown in double quotes, on one line: control\n"
-    "characters, bytes that are not UTF-8, and characters that break a line or\n"
-    "turn its direction are written as C escapes (\\t, \\r, \\033 in octal), and\n"
-    "\" and \\ as \\\" and \\\\. Of a text longer than 256 bytes, the first 256\n"
-    "are shown, followed by ... after the closing quote.\n"
+    "  Messages on standard error begin with \"flinear-cli: \". A text of the\n"
+    "  input or of an argument is shown in double quotes, on one line: control\n"
+    "  characters, bytes that are not UTF-8, and characters that break a line or\n"
+    "  turn its direction are written as C escapes (\\t, \\r, \\033 in octal),\n"
+    "  and \" and \\ as \\\" and \\\\. Of a text longer than 256 bytes, the first\n"
+    "  256 are shown, followed by ... after the closing quote.\n"
     "\n"
     "Exit status:\n"
     "  0  done\n"

@@ -34,16 +34,19 @@ file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
     "endif()\n"
     "set(ENV{SOURCE_DATE_EPOCH} \"\${flinear_epoch}\")\n")
 
-# After cpack, each package is written again without what the builder's
-# user id and umask put into it (normalize-package.py).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(flinear_normalize_packages "${PROJECT_BINARY_DIR}/CPackNormalizePackages.cmake")
-file(WRITE "${flinear_normalize_packages}"
-    "foreach(flinear_package IN LISTS CPACK_PACKAGE_FILES)\n"
-    "    execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/normalize-package.py\" \"\${flinear_package}\"\n"
-    "        COMMAND_ERROR_IS_FATAL ANY)\n"
-    "endforeach()\n")
-set(CPACK_POST_BUILD_SCRIPTS "${flinear_normalize_packages}")
+# Before cpack packs its staging folder, every folder in it is given the
+# mode 0755 (package-folder-modes.cmake): install() makes folders with
+# mkdir, whose mode the builder's umask masks whatever
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS asks, so that a build under
+# umask 077 would ship folders that only root can read.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-folder-modes.cmake")
+
+# After cpack, Debian's strip-nondeterminism writes each package again
+# without the builder's user id, umask and times
+# (package-strip-nondeterminism.cmake).
+find_program(FLINEAR_STRIP_NONDETERMINISM strip-nondeterminism)
+set(CPACK_FLINEAR_STRIP_NONDETERMINISM "${FLINEAR_STRIP_NONDETERMINISM}")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-strip-nondeterminism.cmake")
 
 if(WIN32)
     # Windows: a ZIP of the programs in bin/, to unpack anywhere.

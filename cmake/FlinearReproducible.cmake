@@ -9,7 +9,9 @@
 #   cmake/source-date-epoch sets from the last commit when the environment
 #   does not (FLINEAR_SOURCE_DATE wraps a command in it). The Windows
 #   linker writes no time stamp into the PE header.
-# - Permissions: installed folders are 0755 whatever the builder's umask.
+# - Permissions: installed folders are made with the mode 0755, less what
+#   the builder's umask takes away (mkdir applies it); in the packages
+#   every folder is 0755 whatever the umask (package-folder-modes.cmake).
 #
 # Sets FLINEAR_SOURCE_DATE (a command prefix) and FLINEAR_SOURCE_DATE_EPOCH
 # (the date at configure time).

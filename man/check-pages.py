@@ -1,26 +1,35 @@
 #!/usr/bin/env python3
-"""Checks gzipped manual pages as made by make-page.py.
+"""Checks the gzipped manual pages: flinear-cli(1) as help2man makes it of
+the program's --help, flinear(1) as it is kept by hand.
 
     check-pages.py valid --version V --date YYYY-MM-DD PAGE.1.gz...
         Each page is compressed as Debian wants (gzip -9n), has a whatis
         entry that lexgrog reads, renders without a warning from man and
-        groff, and carries V and the date in its title line.
+        groff, and carries V and the month and year of the date in its
+        title line, as help2man writes them ("December 2026").
 
     check-pages.py help PROGRAM PAGE.1.gz
         The rendered page says everything that PROGRAM --help says, in the
-        same order, names no option that --help does not know, and shows
-        PROGRAM --version.
+        same order, with its usage lines in the SYNOPSIS, names no option
+        that --help does not know, and shows PROGRAM --version. help2man
+        reads a help text by its layout and places a line it does not know
+        where it falls (usage lines that do not begin with "or:" end up in
+        the DESCRIPTION, a heading followed by a flush-left paragraph in
+        the text before it), without a word: this check says so.
 
     check-pages.py examples PROGRAM PAGE.1.gz
         Each command "$ ..." of the page's EXAMPLES, run by sh in the C
         locale with PROGRAM's folder first in PATH, prints the lines that
-        the page shows under it.
+        the page shows under it. help2man copies the examples of
+        flinear-cli.h2m as they are written; it runs none of them.
 
 man and lexgrog come from the package man-db (tools/setup installs it).
 """
+import datetime
 import gzip
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -54,7 +63,13 @@ def render(page, width=80, warnings=False):
     return result.returncode, re.sub(r".\x08", "", result.stdout), result.stderr
 
 
-def check_valid(version, date, pages):
+# The months as help2man names them in the C locale (English).
+MONTHS = ("January", "February", "March", "April", "May", "June", "July", "August", "September",
+          "October", "November", "December")
+
+
+def check_valid(version, iso_date, pages):
+    date = datetime.date.fromisoformat(iso_date)
     for page in pages:
         name = os.path.basename(page).removesuffix(".1.gz")
         with open(page, "rb") as file:
@@ -71,16 +86,19 @@ def check_valid(version, date, pages):
             fail(f"{page}: not compressed with the highest level (gzip -9)")
         source = gzip.decompress(data).decode("utf-8")
 
-        title = re.search(r'^\.TH (\S+) 1 (\S+) "([^"]*)"', source, re.MULTILINE)
-        if not title:
-            fail(f"{page}: no title line '.TH NAME 1 DATE \"SOURCE\"'")
+        # .TH NAME SECTION DATE SOURCE MANUAL, each possibly in quotes.
+        title_line = re.search(r"^\.TH .*$", source, re.MULTILINE)
+        title = shlex.split(title_line.group(0).replace("\\-", "-")) if title_line else []
+        month_year = f"{MONTHS[date.month - 1]} {date.year}"
+        if len(title) < 5 or title[2] != "1":
+            fail(f"{page}: no title line '.TH NAME 1 DATE SOURCE': {title_line.group(0) if title_line else ''}")
         else:
-            if title.group(1).replace("\\-", "-") != name.upper():
-                fail(f"{page}: the title is {title.group(1)}, not {name.upper()}")
-            if title.group(2) != date:
-                fail(f"{page}: the date is {title.group(2)}, not {date}")
-            if not title.group(3).replace("\\-", "-").endswith(" " + version):
-                fail(f"{page}: the source \"{title.group(3)}\" does not end in the version {version}")
+            if title[1] != name.upper():
+                fail(f"{page}: the title is {title[1]}, not {name.upper()}")
+            if title[3] != month_year:
+                fail(f"{page}: the date is {title[3]!r}, not {month_year!r}")
+            if not title[4].endswith(" " + version):
+                fail(f"{page}: the source \"{title[4]}\" does not end in the version {version}")
 
         whatis = subprocess.run([tool("lexgrog"), page], capture_output=True, text=True, check=False)
         entry = re.fullmatch(r'.*: "(\S+) - (.+)"\n', whatis.stdout)
@@ -104,21 +122,26 @@ def normalized(text):
 def help_items(help_text):
     """The help text in pieces that the page must show in the same order: a
     line at the margin or indented by two spaces begins a piece, a line
-    indented further continues it. A heading "Name:" is the section NAME;
-    the usage lines are the SYNOPSIS."""
+    indented further continues it. The usage line is the SYNOPSIS, and the
+    usage lines after it are shown without their "or:"; the heading
+    "Options:" is the section OPTIONS, the other headings are shown as
+    they are written."""
     items = []
     for line in help_text.splitlines():
         if not line.strip():
             continue
-        if line.startswith("   ") and items:
+        usage = re.fullmatch(r"Usage: (.*)", line)
+        more_usage = re.fullmatch(r"  or: +(.*)", line)
+        if usage:
+            items.append("SYNOPSIS " + usage.group(1))
+        elif more_usage:
+            items.append(more_usage.group(1))
+        elif line.startswith("   ") and items:
             items[-1] += " " + line
-            continue
-        heading = re.fullmatch(r"([A-Z][a-z]*(?: [a-z]+)*):", line)
-        if heading:
-            line = heading.group(1).upper()
-        elif line.startswith("Usage: "):
-            line = "SYNOPSIS " + line.removeprefix("Usage: ")
-        items.append(line)
+        elif line == "Options:":
+            items.append("OPTIONS")
+        else:
+            items.append(line)
     return [normalized(item) for item in items]
 
 
@@ -147,6 +170,14 @@ def check_help(program, page):
             fail(f"{page}: --help says \"{item}\", the page shows it {where}")
         else:
             position = found + len(item)
+
+    # Each heading of --help on a line of its own: a heading that help2man
+    # took for the first words of a paragraph is not.
+    shown_lines = {line.strip() for line in text.splitlines()}
+    for heading in re.findall(r"^([A-Z][a-z]*(?: [a-z]+)*):$", help_text, re.MULTILINE):
+        shown = "OPTIONS" if heading == "Options" else heading + ":"
+        if shown not in shown_lines:
+            fail(f"{page}: --help has the heading \"{heading}:\", the page shows no heading \"{shown}\"")
 
     known = set(re.findall(r"--[a-z][a-z-]*", help_text))
     for option in sorted(set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", rendered)) - known):

@@ -12,7 +12,8 @@
         architecture A and its programs built for A's processor, it depends
         on the libraries they link, its copyright file is LICENSE in
         Debian's machine-readable format, its changelog has the releases of
-        NEWS.md, and its manual pages are there (with --gui 1, also the
+        NEWS.md, its programs carry no library search path (RPATH or
+        RUNPATH), and its manual pages are there (with --gui 1, also the
         window program's, and its AppStream metainfo). Its programs run in
         EMULATOR when they are built for another processor.
 """
@@ -236,6 +237,15 @@ def contents(args):
         found = elf_machine(os.path.join(root, "usr/bin", program))
         if machine is not None and found != machine:
             fail(f"usr/bin/{program} is built for ELF machine {found}, not {args.architecture}'s {machine}")
+
+    # The programs link only the system's libraries, from its own folders:
+    # a search path of their own ($ORIGIN and the like) has no place there.
+    readelf = tool("readelf", "binutils")
+    for program in sorted(os.listdir(os.path.join(root, "usr/bin"))):
+        dynamic = run([readelf, "--dynamic", os.path.join(root, "usr/bin", program)])
+        for line in dynamic.splitlines():
+            if re.search(r"\((RPATH|RUNPATH)\)", line):
+                fail(f"usr/bin/{program} has a library search path: {line.strip()}")
 
     cli_version = run(args.emulator + [os.path.join(root, "usr/bin/flinear-cli"), "--version"])
     if cli_version != f"flinear-cli {args.version}\n":
