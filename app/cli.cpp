@@ -245,7 +245,7 @@ constexpr option long_options[] = {
 // after "=" or in the next argument. The rest are operands, also between
 // options and after the command, and so are arguments with a single "-",
 // which are negative numbers here, not short options. Its own messages are
-// off: ours name the argument as it was given, in the same words on every
+// off: ours quote the argument exactly as given, in the same words on every
 // system.
 Invocation read_arguments(std::span<const std::string_view> arguments) {
     Invocation invocation;

@@ -1,5 +1,5 @@
 // libFuzzer target: the number-style text of any float, by numtext (both
-// its roads to the integer levels) and by the yardstick, which shares no
+// both ways of forming the integer levels) and by the yardstick, which shares no
 // code with numtext.
 //
 // Input layout (missing bytes read as 0): bytes 0-3 the float's bit
@@ -7,7 +7,7 @@
 // -1 to 12, bytes 5 and 6 the decimal and the thousands separator.
 
 #include "fuzz_check.h"
-#include "numtext/defining.h"
+#include "numtext/format_by_levels.h"
 #include "numtext/numtext.h"
 #include "numtext/yardstick/yardstick.h"
 
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(point == std::string_view::npos);
             }
             // Groups of three between thousands separators; the byte 0
-            // stands for no grouping at all.
+            // means no grouping at all.
             const std::string_view integer = text.substr(0, point == std::string_view::npos ? text.size() : point);
             if (seps.thousands == '\0') {
                 FUZZ_CHECK(integer.find('\0') == std::string_view::npos);

@@ -8,7 +8,7 @@
 
 namespace numtext {
 
-// The byte that stands for `code_point`, if the code page has one.
+// The byte that encodes `code_point`, if the code page has one.
 std::optional<unsigned char> windows1252_byte(char32_t code_point);
 
 // The text of `bytes` read as Windows-1252, in UTF-8. The five bytes the

@@ -1,4 +1,4 @@
-#include "defining.h"
+#include "format_by_levels.h"
 #include "numtext.h"
 #include "powers.h"
 
@@ -114,7 +114,7 @@ void expand_fraction(double v, int decimals, int budget, expansion& x) {
 
 // The integer levels v, v/10, v/100, ... by a chain of divisions while
 // above the level threshold, each digit taken from a level less ten times
-// the whole part of the level above it: the road for values where the
+// the whole part of the level above it: the way for values where the
 // direct one below cannot decide.
 void expand_by_levels(double v, int decimals, expansion& x) {
     x = expansion{};
@@ -283,7 +283,7 @@ bool expand_levels_directly(double v, expansion& x, int& budget) {
 }
 
 // An expansion laid out as the same text as expand_by_levels' (only the
-// exponent of a text of zeros may differ), by a faster road.
+// exponent of a text of zeros may differ), in a faster way.
 void expand(double v, int decimals, expansion& x) {
     x.d.append('0');
     int budget = significant_digit_budget;
@@ -340,7 +340,7 @@ std::size_t write_below_one(const significant_digits& s, bool sign, int decimals
 }
 
 // Whether a digit of the text leaves it showing only zeros: a zero, or a
-// digit that stands for a separator as well.
+// digit that is also a separator.
 bool zero_like(char digit, separators seps) {
     return digit == '0' || digit == seps.decimal || digit == seps.thousands;
 }

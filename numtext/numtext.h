@@ -28,7 +28,7 @@
 //   format_number(-0.004f, 2, de)             -> "0,00"
 //   format_number(3.4028235e38f, 2, de)       -> "3,402823466E+38"
 //
-// Both run faster roads than these orders of operations, with the same
+// Both are implemented faster than these orders of operations, with the same
 // results; the tests hold them against numtext/yardstick, which follows
 // the orders step by step and shares no code with numtext.
 //

@@ -59,11 +59,12 @@ void clear_fault_flags() noexcept;
 // the fault's error.
 void raise_flagged_fault();
 
-// Makes the compiler keep the value in memory here: an operation on it runs
-// after what comes before, one that yields it before what comes after. The
-// status flags are no part of what the compiler sees.
+// A compiler barrier on one value: the compiler must keep it in memory
+// here, so an operation on it cannot move before the flags are cleared, and
+// one that yields it cannot move after they are read. The compiler does not
+// know that an operation sets the status flags.
 template <typename T>
-void settle(T& value) noexcept {
+void compiler_barrier(T& value) noexcept {
     __asm__ volatile("" : "+m"(value) : : "memory");
 }
 }  // namespace detail
@@ -79,9 +80,9 @@ inline FaultDetection fault_detection() noexcept { return detail::detection_in_f
 template <typename Operation, typename... Operands>
 auto checked(Operation operation, Operands... operands) {
     detail::clear_fault_flags();
-    (detail::settle(operands), ...);
+    (detail::compiler_barrier(operands), ...);
     auto result = operation(operands...);
-    detail::settle(result);
+    detail::compiler_barrier(result);
     detail::raise_flagged_fault();
     return result;
 }

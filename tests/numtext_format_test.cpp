@@ -1,4 +1,4 @@
-#include "numtext/defining.h"
+#include "numtext/format_by_levels.h"
 #include "numtext/numtext.h"
 #include "numtext/yardstick/yardstick.h"
 #include "table_rows.h"
@@ -182,7 +182,7 @@ struct SeparatorPair {
 class FormatAgainstYardstick : public testing::TestWithParam<SeparatorPair> {};
 
 // Every 131071st bit pattern (a prime stride reaches every exponent and
-// both signs) with every count of decimals, by both of numtext's roads to
+// both signs) with every count of decimals, by both of numtext's ways to
 // the integer levels, against the yardstick.
 TEST_P(FormatAgainstYardstick, AgreesOverSampledFloatsAndEveryCountOfDecimals) {
     const separators seps = GetParam().seps;

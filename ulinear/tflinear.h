@@ -21,7 +21,7 @@ public:
     ui::Label* Label3 = nullptr;
 
     // Calculate: solves 0 = ax + b from e_a and e_b into e_ergebnis. An
-    // error leaves e_ergebnis as it was and travels on to the dispatch.
+    // error leaves e_ergebnis unchanged and travels on to the dispatch.
     void b_berechnenClick(ui::Control& Sender);
 
     static const ui::FormClass& form_class() noexcept;

@@ -39,7 +39,7 @@ struct unseparated_text {
     bool finite;
 };
 
-// The digits of `value` with `digits` decimals (-1 stands for 2, more than
+// The digits of `value` with `digits` decimals (-1 means 2, more than
 // 10 is 10, less than -1 is 0) and the layout of the text.
 unseparated_text lay_out(float value, int digits);
 

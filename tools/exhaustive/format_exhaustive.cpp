@@ -4,9 +4,9 @@
 // or every K-th with --stride K (a prime stride reaches every exponent and
 // both signs). Each pattern is written under every pair of separators and
 // every count of decimals asked for, by numtext and by the yardstick, and
-// the texts must be equal byte for byte. With --levels, numtext's road
+// the texts must be equal byte for byte. With --levels, numtext's code
 // through the chain of divisions (format_number_by_levels), which
-// format_number takes only for the few values its direct road cannot
+// format_number takes only for the few values its quicker way cannot
 // decide, is held against the yardstick as well. All cores share the work.
 //
 //   numtext_format_exhaustive [--stride K] [--digits N[,N...]]
@@ -30,7 +30,7 @@
 // time taken (wall and processor); exits with 0 only when none differ and
 // neither raised the overflow, division-by-zero or invalid-operation flag.
 
-#include "numtext/defining.h"
+#include "numtext/format_by_levels.h"
 #include "numtext/numtext.h"
 #include "numtext/yardstick/yardstick.h"
 
@@ -76,7 +76,7 @@ long long number_argument(std::string_view text, long long lowest, long long hig
     return number;
 }
 
-// "\0" stands for the byte 0 and "\t" for the tab, so a separator pair
+// "\0" means the byte 0 and "\t" the tab, so a separator pair
 // reads as two bytes.
 numtext::separators separator_argument(std::string_view text) {
     std::string bytes;
@@ -150,14 +150,14 @@ void check_slice(const settings& s, std::uint64_t begin, std::uint64_t end, tall
     std::uint64_t differing = 0;
     std::vector<std::string> examples;
     std::feclearexcept(FE_ALL_EXCEPT);
-    auto compare = [&](std::uint32_t bits, int digits, const char* road, const char* got, std::size_t got_length,
+    auto compare = [&](std::uint32_t bits, int digits, const char* entry, const char* got, std::size_t got_length,
                        const char* expected, std::size_t expected_length) {
         if (std::string_view(got, got_length) == std::string_view(expected, expected_length)) return;
         ++differing;
         if (examples.size() < shown_differences) {
             char head[64];
             std::snprintf(head, sizeof head, "0x%08X digits %d: ", static_cast<unsigned>(bits), digits);
-            examples.push_back(head + quoted(got, got_length) + " by " + road + ", " +
+            examples.push_back(head + quoted(got, got_length) + " by " + entry + ", " +
                                quoted(expected, expected_length) + " by the yardstick");
         }
     };
