@@ -216,21 +216,21 @@ struct scanned_number {
     // Taken modulo 2^64 either way, the sum of eight digits at a time is
     // the sum digit by digit; a text as short as most are takes the loop
     // alone.
-    auto read_digits = [&] {
-        if (end - p >= 16) {
+    auto read_digits = [&](std::ptrdiff_t words_from) {
+        if (end - p >= words_from) {
             for (std::uint64_t word; end - p >= 8 && eight_digits(word = eight_bytes(p)); p += 8)
                 whole = whole * 100000000 + value_of_eight_digits(word);
         }
         for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
     };
-    read_digits();
+    read_digits(16);
     std::size_t digit_count = static_cast<std::size_t>(p - mantissa_begin);
     std::size_t fraction_digits = 0;
     const unsigned char* point_at = nullptr;
     if (p != end && *p == point) {
         point_at = p;
         const unsigned char* const fraction_begin = ++p;
-        read_digits();
+        read_digits(8);
         fraction_digits = static_cast<std::size_t>(p - fraction_begin);
         digit_count += fraction_digits;
     }
@@ -261,25 +261,6 @@ struct scanned_number {
     number.complete = true;
     number.stop = p;
     return number;
-}
-
-// Digits accumulate as value = value * 10 + d in double precision, left to
-// right, the point skipped. From 2^54 on, value * 10 is at least 2^57,
-// where a unit in the last place is 32 or more: adding a digit, 9 at
-// most, rounds back to the product. So from there on only the products
-// remain, one for each digit left.
-double accumulate_digits(const unsigned char* begin, const unsigned char* end) {
-    double value = 0.0;
-    const unsigned char* p = begin;
-    for (; p != end && value < 0x1p54; ++p) {
-        if (!is_digit(*p)) continue;
-        value = value * 10.0;
-        value = value + static_cast<double>(*p - '0');
-    }
-    for (; p != end; ++p) {
-        if (is_digit(*p)) value = value * 10.0;
-    }
-    return value;
 }
 
 // The exponent folded with the count of fraction digits, and whether the
@@ -343,11 +324,75 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
     return apply_large_power(value, n, dividing);
 }
 
+// Digits accumulate as value = value * 10 + d in double precision, left to
+// right, the point skipped. While the integer that the digits so far
+// write stays at or below 2^53, so does every step, and every step is
+// exact: the accumulated value is that integer. From there on the steps
+// round, and each waits for the one before. From 2^54 on, value * 10 is
+// at least 2^57, where a unit in the last place is 32 or more: adding a
+// digit, 9 at most, rounds back to the product, so only the products
+// remain, one for each digit left.
+
+constexpr std::uint64_t integer_power_of_ten(int k) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < k; ++i) power *= 10;
+    return power;
+}
+
+// The rounded steps of one digit.
+double digit_step(double value, std::uint64_t digit) {
+    value = value * 10.0;
+    return value + static_cast<double>(digit);
+}
+
+// The accumulation over 16 + TailCount significant digits whose integer
+// `leading` (the first digit not 0) is above 2^53. Its first 16 digits
+// write at most 2^53 unless they begin with 9007199254740993 or more; the
+// first 15 always do. The steps up to there are exact, and the digits
+// after, 4 at most, take rounded steps, taken from the integer.
+template <int TailCount>
+double accumulated_beyond_exact(std::uint64_t leading) {
+    constexpr std::uint64_t tail_power = integer_power_of_ten(TailCount);
+    const std::uint64_t first_sixteen = leading / tail_power;
+    std::uint64_t tail = leading % tail_power;
+    double value;
+    if (first_sixteen <= exact_limit) {
+        value = static_cast<double>(first_sixteen);
+    } else {
+        value = digit_step(static_cast<double>(first_sixteen / 10), first_sixteen % 10);
+    }
+    if constexpr (TailCount > 0) {
+        std::uint64_t power = tail_power;
+#pragma GCC unroll 4
+        for (int i = 0; i < TailCount; ++i) {
+            power /= 10;
+            value = digit_step(value, tail / power);
+            tail %= power;
+        }
+    }
+    return value;
+}
+
+// The accumulation over the significant digits whose integer is `leading`
+// (no leading zero, 19 digits at most), exact up to 2^53.
+[[gnu::always_inline]] inline double accumulated_value_of_leading(std::uint64_t leading) {
+    if (leading <= exact_limit) return static_cast<double>(leading);
+    // Above 2^53: 16 to 19 digits.
+    if (leading < integer_power_of_ten(16)) return accumulated_beyond_exact<0>(leading);
+    if (leading < integer_power_of_ten(17)) return accumulated_beyond_exact<1>(leading);
+    if (leading < integer_power_of_ten(18)) return accumulated_beyond_exact<2>(leading);
+    return accumulated_beyond_exact<3>(leading);
+}
+
+// The accumulated value of 16 to 19 digits whose integer is above 2^53.
+[[gnu::noinline]] double accumulated_value_of_long(std::uint64_t whole) { return accumulated_value_of_leading(whole); }
+
 // The accumulated value of more than 19 digits: leading zeros keep the
-// accumulation at exactly 0 and the integer from growing, so they do not
-// count toward the 19 digits that the integer holds.
+// accumulation at exactly 0 and add nothing to the integer, so the first
+// 19 digits after them are summed again, exactly, and every digit after
+// those, past 10^18, adds only a product.
 [[gnu::noinline]] double accumulated_value_of_many(const unsigned char* first, const unsigned char* end,
-                                                   const unsigned char* point, std::uint64_t whole) {
+                                                   const unsigned char* point) {
     for (;;) {
         if (end - first >= 8 && eight_bytes(first) == each_byte('0')) {
             first += 8;
@@ -357,18 +402,46 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
             break;
         }
     }
-    const auto significant_count =
-        static_cast<std::size_t>(end - first) - (point != nullptr && point >= first ? 1u : 0u);
-    if (significant_count <= 19 && whole <= exact_limit) return static_cast<double>(whole);
-    return accumulate_digits(first, end);
+    constexpr int integer_digits = 19;
+    std::uint64_t leading = 0;
+    int taken = 0;
+    const unsigned char* p = first;
+    while (taken < integer_digits && p != end) {
+        std::uint64_t word;
+        if (integer_digits - taken >= 8 && end - p >= 8 && eight_digits(word = eight_bytes(p))) {
+            leading = leading * 100000000 + value_of_eight_digits(word);
+            taken += 8;
+            p += 8;
+        } else {
+            if (p != point) {
+                leading = leading * 10 + static_cast<unsigned>(*p - '0');
+                ++taken;
+            }
+            ++p;
+        }
+    }
+    double value = accumulated_value_of_leading(leading);
+    std::size_t products = static_cast<std::size_t>(end - p) - (point != nullptr && point >= p ? 1u : 0u);
+    for (; products >= 4; products -= 4) {
+        value = value * 10.0;
+        value = value * 10.0;
+        value = value * 10.0;
+        value = value * 10.0;
+    }
+    for (; products != 0; --products) value = value * 10.0;
+    return value;
 }
 
-// The digits' accumulated value. While their integer stays at or below
-// 2^53, so does every step of the accumulation in double precision, and
-// each of those steps is exact: the integer is the value.
+// The digits' accumulated value: up to 19 digits, the integer the scan
+// summed is exact, and at or below 2^53 it is the value.
 [[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
-    if (number.digit_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
-    return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
+    if (number.digit_count <= 19) {
+        if (number.whole <= exact_limit) return static_cast<double>(number.whole);
+        return accumulated_value_of_long(number.whole);
+    }
+    // A pasted 0.xxx with 19 digits after the point.
+    if (number.digit_count == 20 && *number.mantissa_begin == '0') return accumulated_value_of_long(number.whole);
+    return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point);
 }
 
 // The value of a completely read number, or the overflow error.
