@@ -1,6 +1,7 @@
 #include "numtext.h"
 #include "powers.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -97,11 +98,22 @@ std::uint64_t eight_bytes(const unsigned char* p) {
 
 constexpr std::uint64_t each_byte(unsigned char c) { return std::uint64_t{0x0101010101010101} * c; }
 
-// Whether all eight bytes are digits: a byte below "0" borrows into its
-// top bit, one above "9" carries into it. While all are digits, nothing
-// carries from one byte into the next.
-bool eight_digits(std::uint64_t word) {
-    return (((word + each_byte(0x46)) | (word - each_byte('0'))) & each_byte(0x80)) == 0;
+// The top bit of each byte that is not a digit: a byte below "0" borrows
+// into its top bit, one above "9" carries into it. Bytes after the first
+// that is not a digit may have theirs set by its borrow or carry; while
+// all are digits, nothing carries from one byte into the next. So the
+// lowest bit set marks the first byte that is not a digit.
+std::uint64_t non_digit_bits(std::uint64_t word) {
+    return ((word + each_byte(0x46)) | (word - each_byte('0'))) & each_byte(0x80);
+}
+
+// Whether all eight bytes are digits.
+bool eight_digits(std::uint64_t word) { return non_digit_bits(word) == 0; }
+
+// How many of the word's bytes, from the first, are digits.
+int leading_digit_count(std::uint64_t word) {
+    const std::uint64_t bits = non_digit_bits(word);
+    return bits == 0 ? 8 : std::countr_zero(bits) / 8;
 }
 
 // The number that eight digits write, the first the most significant:
@@ -115,6 +127,27 @@ std::uint32_t value_of_eight_digits(std::uint64_t word) {
     return static_cast<std::uint32_t>(
         (((word & pair_mask) * first_pairs) + (((word >> 16) & pair_mask) * second_pairs)) >> 32);
 }
+
+// The number that the first `count` bytes of the word write, digits all,
+// for a count from 1 to 8: they move to the end of the word, behind zeros.
+std::uint32_t value_of_leading_digits(std::uint64_t word, int count) {
+    const int dropped = 8 * (8 - count);
+    if (dropped == 0) return value_of_eight_digits(word);
+    return value_of_eight_digits((word << dropped) | (each_byte('0') >> (64 - dropped)));
+}
+
+// The word of the last eight bytes before `end`, the first `consumed` of
+// them made zeros.
+std::uint64_t last_bytes_after(const unsigned char* end, int consumed) {
+    const std::uint64_t consumed_bytes = ~std::uint64_t{0} >> (64 - 8 * consumed);
+    return (eight_bytes(end - 8) & ~consumed_bytes) | (each_byte('0') & consumed_bytes);
+}
+
+// Fewer digits than these take less time one by one.
+constexpr int few_digits = 4;
+
+constexpr std::array<std::uint64_t, 9> small_powers_of_ten{1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                           100000000};
 
 // Whether all eight bytes are 0..32: with a byte of 128 or more the top
 // bit is set in the word itself, and while all are below 128, adding 95 to
@@ -208,6 +241,7 @@ struct scanned_number {
     // Locals, not the result's members: the text's bytes may alias the
     // result, which would keep every step of the sums in memory.
     scanned_number number;
+    const unsigned char* const text_begin = p;
     std::uint64_t whole = 0;
     bool mantissa_negative = false;
     if (p != end && (*p == '+' || *p == '-')) mantissa_negative = *p++ == '-';
@@ -216,10 +250,40 @@ struct scanned_number {
     // Taken modulo 2^64 either way, the sum of eight digits at a time is
     // the sum digit by digit; a text as short as most are takes the loop
     // alone.
+    // A run that ends before eight more bytes is summed from the word that
+    // holds it: the word at the run when eight bytes follow it, else the
+    // last eight bytes of the text, those read already made zeros.
     auto read_digits = [&](std::ptrdiff_t words_from) {
         if (end - p >= words_from) {
-            for (std::uint64_t word; end - p >= 8 && eight_digits(word = eight_bytes(p)); p += 8)
-                whole = whole * 100000000 + value_of_eight_digits(word);
+            for (;;) {
+                std::uint64_t word;
+                int count;
+                if (end - p >= 8) {
+                    word = eight_bytes(p);
+                    count = leading_digit_count(word);
+                    if (count == 8) {
+                        whole = whole * 100000000 + value_of_eight_digits(word);
+                        p += 8;
+                        continue;
+                    }
+                    if (count < few_digits) break;
+                } else {
+                    const auto consumed = static_cast<int>(8 - (end - p));
+                    if (end - p < few_digits || end - text_begin < 8) break;
+                    word = last_bytes_after(end, consumed);
+                    count = leading_digit_count(word);
+                    if (count == consumed) return;
+                    // The zeros in front change no number.
+                    whole = whole * small_powers_of_ten[static_cast<std::size_t>(count - consumed)] +
+                            value_of_leading_digits(word, count);
+                    p += count - consumed;
+                    return;
+                }
+                whole = whole * small_powers_of_ten[static_cast<std::size_t>(count)] +
+                        value_of_leading_digits(word, count);
+                p += count;
+                return;
+            }
         }
         for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
     };
