@@ -416,13 +416,29 @@ bool read_from_chars(const char* begin, const char* end, double& value) {
 // else: value = value * 10 + digit, left to right, each operation rounded
 // (no fused multiply-add: the build turns contraction off). Past 2^53 no
 // reader can shorten this chain of dependent steps, so a row of many
-// digits has it as its floor. It reads digits only: its rows' texts are
-// whole numbers, whose value the chain is.
+// digits has it as its floor. It reads the digits alone: of a whole
+// number, the text itself; of a text with a sign or a point, its digits,
+// whose scaling and sign it leaves out.
 bool read_digit_chain(const char* begin, const char* end, double& value) {
     double chain = 0.0;
     for (const char* p = begin; p != end; ++p) chain = chain * 10.0 + static_cast<double>(*p - '0');
     value = chain;
     return true;
+}
+
+// Whether the chain's value of the digits is numtext's value of them,
+// read as a whole number.
+std::size_t digit_chain_differing(const void* inputs) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    std::size_t differing = 0;
+    for (const std::string& digits : in.plain) {
+        const numtext::parse_result ours = numtext::parse_coefficient(digits, {'.', ','});
+        double value = 0.0;
+        read_digit_chain(digits.data(), digits.data() + digits.size(), value);
+        if (ours.ec != numtext::errc::ok || std::bit_cast<std::uint64_t>(ours.value) != std::bit_cast<std::uint64_t>(value))
+            ++differing;
+    }
+    return differing;
 }
 
 bool read_strtod(const char* begin, const char*, double& value) {
@@ -482,6 +498,18 @@ std::size_t parse_differing(const void* inputs) {
         if (!same) ++differing;
     }
     return differing;
+}
+
+// English texts for numtext, and their digits alone for the digit chain.
+text_inputs digits_of(const std::vector<std::string>& texts) {
+    std::vector<std::string> digits;
+    for (const std::string& text : texts) {
+        digits.emplace_back();
+        for (char c : text) {
+            if (c >= '0' && c <= '9') digits.back() += c;
+        }
+    }
+    return {texts, std::move(digits), english};
 }
 
 // An English text in a notation whose decimal separator is `point`.
@@ -571,7 +599,7 @@ int main(int argc, char** argv) {
     std::vector<float_inputs> floats;
     floats.reserve(2 + format_values.size());
     std::vector<text_inputs> texts;
-    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size() + pasted_texts.size() +
+    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size() + 2 * pasted_texts.size() +
                   long_digit_counts.size());
     std::vector<row> rows;
     auto format_row = [&](std::string name, const float_inputs* in, pass_function theirs, const char* theirs_name,
@@ -633,16 +661,22 @@ int main(int argc, char** argv) {
     // The longest text accepted, 255 bytes.
     texts.push_back(texts_of({std::string(254, '0') + "1"}, english));
     parse_row("parse 255-byte text", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    // Past 2^53 the digits take rounded steps, which bound the time of a
+    // row from there on: each row of them has one against the chain.
+    const pass_function digit_chain = parse_pass<read_digit_chain>;
     texts.push_back(texts_of(pasted_texts, english));
     parse_row("parse 16-19 digits", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    texts.push_back(digits_of(pasted_texts));
+    parse_row("parse 16-19 digits", &texts.back(), digit_chain, "digit chain", digit_chain_differing);
     for (const std::string& text : pasted_texts) {
         texts.push_back(texts_of({text}, english));
         parse_row("parse " + text, &texts.back(), from_chars, "from_chars", from_chars_differing);
+        texts.push_back(digits_of({text}));
+        parse_row("parse " + text, &texts.back(), digit_chain, "digit chain", digit_chain_differing);
     }
+    // 16 digits below 2^53: no rounded step.
     texts.push_back(texts_of({pi_text}, english));
     parse_row("parse " + pi_text, &texts.back(), from_chars, "from_chars", from_chars_differing);
-    const pass_function digit_chain = parse_pass<read_digit_chain>;
-    const differing_function digit_chain_differing = parse_differing<read_digit_chain>;
     for (std::size_t count : long_digit_counts) {
         texts.push_back(texts_of({whole_number_of(count)}, english));
         const std::string name = "parse " + std::to_string(count) + " digits";

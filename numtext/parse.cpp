@@ -404,7 +404,7 @@ constexpr std::uint64_t integer_power_of_ten(int k) {
 }
 
 // The rounded steps of one digit.
-double digit_step(double value, std::uint64_t digit) {
+double digit_step(double value, unsigned digit) {
     value = value * 10.0;
     return value + static_cast<double>(digit);
 }
@@ -423,14 +423,14 @@ double accumulated_beyond_exact(std::uint64_t leading) {
     if (first_sixteen <= exact_limit) {
         value = static_cast<double>(first_sixteen);
     } else {
-        value = digit_step(static_cast<double>(first_sixteen / 10), first_sixteen % 10);
+        value = digit_step(static_cast<double>(first_sixteen / 10), static_cast<unsigned>(first_sixteen % 10));
     }
     if constexpr (TailCount > 0) {
         std::uint64_t power = tail_power;
 #pragma GCC unroll 4
         for (int i = 0; i < TailCount; ++i) {
             power /= 10;
-            value = digit_step(value, tail / power);
+            value = digit_step(value, static_cast<unsigned>(tail / power));
             tail %= power;
         }
     }
@@ -451,12 +451,16 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 // The accumulated value of 16 to 19 digits whose integer is above 2^53.
 [[gnu::noinline]] double accumulated_value_of_long(std::uint64_t whole) { return accumulated_value_of_leading(whole); }
 
-// The accumulated value of more than 19 digits: leading zeros keep the
-// accumulation at exactly 0 and add nothing to the integer, so the first
-// 19 digits after them are summed again, exactly, and every digit after
-// those, past 10^18, adds only a product.
+// The accumulated value of digits whose integer is above 2^53, or of
+// more than 19 digits. Leading zeros keep the accumulation at exactly 0
+// and add nothing to the integer. Up to 19 digits after them, the scan's
+// integer is exact. Of more, the first 16, when they stand together
+// without the point, are summed again from the text in two words, which
+// wait for nothing, and the next 3 take rounded steps; else the first 19
+// are summed again. Every digit after the first 19, past 10^18, adds only
+// a product.
 [[gnu::noinline]] double accumulated_value_of_many(const unsigned char* first, const unsigned char* end,
-                                                   const unsigned char* point) {
+                                                   const unsigned char* point, std::uint64_t whole) {
     for (;;) {
         if (end - first >= 8 && eight_bytes(first) == each_byte('0')) {
             first += 8;
@@ -467,24 +471,44 @@ double accumulated_beyond_exact(std::uint64_t leading) {
         }
     }
     constexpr int integer_digits = 19;
-    std::uint64_t leading = 0;
-    int taken = 0;
+    const bool point_after = point != nullptr && point >= first;
+    const auto significant_count = static_cast<std::size_t>(end - first) - (point_after ? 1u : 0u);
     const unsigned char* p = first;
-    while (taken < integer_digits && p != end) {
-        std::uint64_t word;
-        if (integer_digits - taken >= 8 && end - p >= 8 && eight_digits(word = eight_bytes(p))) {
-            leading = leading * 100000000 + value_of_eight_digits(word);
-            taken += 8;
-            p += 8;
+    double value;
+    if (significant_count <= integer_digits) return accumulated_value_of_leading(whole);
+    if (!(point_after && point < first + 16)) {
+        const std::uint64_t first_sixteen =
+            std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 + value_of_eight_digits(eight_bytes(first + 8));
+        if (first_sixteen <= exact_limit) {
+            value = static_cast<double>(first_sixteen);
         } else {
-            if (p != point) {
-                leading = leading * 10 + static_cast<unsigned>(*p - '0');
-                ++taken;
-            }
-            ++p;
+            value = digit_step(static_cast<double>(first_sixteen / 10), static_cast<unsigned>(first_sixteen % 10));
         }
+        p = first + 16;
+        for (int taken = 16; taken < integer_digits && p != end; ++p) {
+            if (p == point) continue;
+            value = digit_step(value, static_cast<unsigned>(*p - '0'));
+            ++taken;
+        }
+    } else {
+        std::uint64_t leading = 0;
+        int taken = 0;
+        while (taken < integer_digits) {
+            std::uint64_t word;
+            if (integer_digits - taken >= 8 && end - p >= 8 && eight_digits(word = eight_bytes(p))) {
+                leading = leading * 100000000 + value_of_eight_digits(word);
+                taken += 8;
+                p += 8;
+            } else {
+                if (p != point) {
+                    leading = leading * 10 + static_cast<unsigned>(*p - '0');
+                    ++taken;
+                }
+                ++p;
+            }
+        }
+        value = accumulated_value_of_leading(leading);
     }
-    double value = accumulated_value_of_leading(leading);
     std::size_t products = static_cast<std::size_t>(end - p) - (point != nullptr && point >= p ? 1u : 0u);
     for (; products >= 4; products -= 4) {
         value = value * 10.0;
@@ -505,7 +529,7 @@ double accumulated_beyond_exact(std::uint64_t leading) {
     }
     // A pasted 0.xxx with 19 digits after the point.
     if (number.digit_count == 20 && *number.mantissa_begin == '0') return accumulated_value_of_long(number.whole);
-    return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point);
+    return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
 }
 
 // The value of a completely read number, or the overflow error.
