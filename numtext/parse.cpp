@@ -409,28 +409,35 @@ double digit_step(double value, unsigned digit) {
     return value + static_cast<double>(digit);
 }
 
+// The accumulation over 16 digits, the first not 0, whose integer is
+// `first_sixteen`: the first 15 write less than 10^15, so every step up to
+// them is exact; the 16th product, 10 times an integer below 10^15, is an
+// even integer below 2^54, exact as well, and the sum with the digit
+// rounds once. So the value is the integer rounded to a double.
+double accumulated_sixteen(std::uint64_t first_sixteen) { return static_cast<double>(first_sixteen); }
+
+// From the 18th digit on the accumulated value is at least 10^17, past
+// 2^54: the 19th digit and every later one add only a product.
+constexpr int digits_with_sums = 18;
+
 // The accumulation over 16 + TailCount significant digits whose integer
-// `leading` (the first digit not 0) is above 2^53. Its first 16 digits
-// write at most 2^53 unless they begin with 9007199254740993 or more; the
-// first 15 always do. The steps up to there are exact, and the digits
-// after, 4 at most, take rounded steps, taken from the integer.
+// `leading` (the first digit not 0) is above 2^53: the first 16 at once,
+// then rounded steps for the digits after them, taken from the integer.
 template <int TailCount>
 double accumulated_beyond_exact(std::uint64_t leading) {
     constexpr std::uint64_t tail_power = integer_power_of_ten(TailCount);
-    const std::uint64_t first_sixteen = leading / tail_power;
-    std::uint64_t tail = leading % tail_power;
-    double value;
-    if (first_sixteen <= exact_limit) {
-        value = static_cast<double>(first_sixteen);
-    } else {
-        value = digit_step(static_cast<double>(first_sixteen / 10), static_cast<unsigned>(first_sixteen % 10));
-    }
+    double value = accumulated_sixteen(leading / tail_power);
     if constexpr (TailCount > 0) {
+        std::uint64_t tail = leading % tail_power;
         std::uint64_t power = tail_power;
 #pragma GCC unroll 4
         for (int i = 0; i < TailCount; ++i) {
             power /= 10;
-            value = digit_step(value, static_cast<unsigned>(tail / power));
+            if (16 + i < digits_with_sums) {
+                value = digit_step(value, static_cast<unsigned>(tail / power));
+            } else {
+                value = value * 10.0;
+            }
             tail %= power;
         }
     }
@@ -456,9 +463,8 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 // and add nothing to the integer. Up to 19 digits after them, the scan's
 // integer is exact. Of more, the first 16, when they stand together
 // without the point, are summed again from the text in two words, which
-// wait for nothing, and the next 3 take rounded steps; else the first 19
-// are summed again. Every digit after the first 19, past 10^18, adds only
-// a product.
+// wait for nothing, and the next 2 take rounded steps; else the first 19
+// are summed again. Every digit after the 18th adds only a product.
 [[gnu::noinline]] double accumulated_value_of_many(const unsigned char* first, const unsigned char* end,
                                                    const unsigned char* point, std::uint64_t whole) {
     for (;;) {
@@ -477,15 +483,10 @@ double accumulated_beyond_exact(std::uint64_t leading) {
     double value;
     if (significant_count <= integer_digits) return accumulated_value_of_leading(whole);
     if (!(point_after && point < first + 16)) {
-        const std::uint64_t first_sixteen =
-            std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 + value_of_eight_digits(eight_bytes(first + 8));
-        if (first_sixteen <= exact_limit) {
-            value = static_cast<double>(first_sixteen);
-        } else {
-            value = digit_step(static_cast<double>(first_sixteen / 10), static_cast<unsigned>(first_sixteen % 10));
-        }
+        value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
+                                    value_of_eight_digits(eight_bytes(first + 8)));
         p = first + 16;
-        for (int taken = 16; taken < integer_digits && p != end; ++p) {
+        for (int taken = 16; taken < digits_with_sums; ++p) {
             if (p == point) continue;
             value = digit_step(value, static_cast<unsigned>(*p - '0'));
             ++taken;
