@@ -249,10 +249,11 @@ struct scanned_number {
     const unsigned char* const mantissa_begin = p;
     // Taken modulo 2^64 either way, the sum of eight digits at a time is
     // the sum digit by digit; a text as short as most are takes the loop
-    // alone.
-    // A run that ends before eight more bytes is summed from the word that
-    // holds it: the word at the run when eight bytes follow it, else the
-    // last eight bytes of the text, those read already made zeros.
+    // alone. A run that ends before eight more bytes is summed from the
+    // word that holds it: the word at the run when eight bytes follow it,
+    // else the last eight bytes of the text, those read already made
+    // zeros. An integer part is read so only from 16 bytes on, where it
+    // is not the "0" or the few digits in front of most fractions.
     auto read_digits = [&](std::ptrdiff_t words_from) {
         if (end - p >= words_from) {
             for (;;) {
@@ -409,11 +410,11 @@ double digit_step(double value, unsigned digit) {
     return value + static_cast<double>(digit);
 }
 
-// The accumulation over 16 digits, the first not 0, whose integer is
-// `first_sixteen`: the first 15 write less than 10^15, so every step up to
-// them is exact; the 16th product, 10 times an integer below 10^15, is an
-// even integer below 2^54, exact as well, and the sum with the digit
-// rounds once. So the value is the integer rounded to a double.
+// The accumulation over 16 digits or fewer whose integer is
+// `first_sixteen`: all but the last write less than 10^15, so every step
+// up to them is exact; the last product, 10 times an integer below 10^15,
+// is an even integer below 2^54, exact as well, and only the sum with the
+// last digit rounds. So the value is the integer rounded to a double.
 double accumulated_sixteen(std::uint64_t first_sixteen) { return static_cast<double>(first_sixteen); }
 
 // From the 18th digit on the accumulated value is at least 10^17, past
@@ -421,8 +422,8 @@ double accumulated_sixteen(std::uint64_t first_sixteen) { return static_cast<dou
 constexpr int digits_with_sums = 18;
 
 // The accumulation over 16 + TailCount significant digits whose integer
-// `leading` (the first digit not 0) is above 2^53: the first 16 at once,
-// then rounded steps for the digits after them, taken from the integer.
+// is `leading` (the first digit not 0): the first 16 at once, then rounded
+// steps for the digits after them, taken from the integer.
 template <int TailCount>
 double accumulated_beyond_exact(std::uint64_t leading) {
     constexpr std::uint64_t tail_power = integer_power_of_ten(TailCount);
@@ -445,17 +446,16 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 }
 
 // The accumulation over the significant digits whose integer is `leading`
-// (no leading zero, 19 digits at most), exact up to 2^53.
+// (no leading zero, 19 digits at most).
 [[gnu::always_inline]] inline double accumulated_value_of_leading(std::uint64_t leading) {
-    if (leading <= exact_limit) return static_cast<double>(leading);
-    // Above 2^53: 16 to 19 digits.
-    if (leading < integer_power_of_ten(16)) return accumulated_beyond_exact<0>(leading);
+    if (leading < integer_power_of_ten(16)) return accumulated_sixteen(leading);
     if (leading < integer_power_of_ten(17)) return accumulated_beyond_exact<1>(leading);
     if (leading < integer_power_of_ten(18)) return accumulated_beyond_exact<2>(leading);
     return accumulated_beyond_exact<3>(leading);
 }
 
 // The accumulated value of 16 to 19 digits whose integer is above 2^53.
+// Apart, so that the short texts' road carries none of its code.
 [[gnu::noinline]] double accumulated_value_of_long(std::uint64_t whole) { return accumulated_value_of_leading(whole); }
 
 // The accumulated value of digits whose integer is above 2^53, or of
