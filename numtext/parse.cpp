@@ -454,10 +454,6 @@ double accumulated_beyond_exact(std::uint64_t leading) {
     return accumulated_beyond_exact<3>(leading);
 }
 
-// The accumulated value of 16 to 19 digits whose integer is above 2^53.
-// Apart, so that the short texts' road carries none of its code.
-[[gnu::noinline]] double accumulated_value_of_long(std::uint64_t whole) { return accumulated_value_of_leading(whole); }
-
 // The accumulated value of digits whose integer is above 2^53, or of
 // more than 19 digits. Leading zeros keep the accumulation at exactly 0
 // and add nothing to the integer. Up to 19 digits after them, the scan's
@@ -522,14 +518,16 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 }
 
 // The digits' accumulated value: up to 19 digits, the integer the scan
-// summed is exact, and at or below 2^53 it is the value.
+// summed is exact, and at or below 2^53 it is the value. The steps past
+// 2^53 of a pasted double, 16 to 19 digits, are taken here, where the
+// integer is; a call for them took as long as they do.
 [[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
     if (number.digit_count <= 19) {
         if (number.whole <= exact_limit) return static_cast<double>(number.whole);
-        return accumulated_value_of_long(number.whole);
+        return accumulated_value_of_leading(number.whole);
     }
     // A pasted 0.xxx with 19 digits after the point.
-    if (number.digit_count == 20 && *number.mantissa_begin == '0') return accumulated_value_of_long(number.whole);
+    if (number.digit_count == 20 && *number.mantissa_begin == '0') return accumulated_value_of_leading(number.whole);
     return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
 }
 
