@@ -445,6 +445,29 @@ double accumulated_beyond_exact(std::uint64_t leading) {
     return value;
 }
 
+// The same, of the 16 + TailCount digits that end the text's digits at
+// `end`: when the point is not among them, the first 16 are summed again
+// from the text in two words, and the steps after them take their digits
+// from the text, so that none waits for the scan's sum of the last ones.
+// That pays for 19 digits, whose last three the scan sums one by one; of
+// 17 and 18 the integer split is quicker.
+template <int TailCount>
+double accumulated_at_end(std::uint64_t leading, const unsigned char* end, const unsigned char* point) {
+    const unsigned char* const first = end - (16 + TailCount);
+    if (point != nullptr && point >= first) return accumulated_beyond_exact<TailCount>(leading);
+    double value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
+                                       value_of_eight_digits(eight_bytes(first + 8)));
+#pragma GCC unroll 4
+    for (int i = 0; i < TailCount; ++i) {
+        if (16 + i < digits_with_sums) {
+            value = digit_step(value, static_cast<unsigned>(first[16 + i] - '0'));
+        } else {
+            value = value * 10.0;
+        }
+    }
+    return value;
+}
+
 // The accumulation over the significant digits whose integer is `leading`
 // (no leading zero, 19 digits at most).
 [[gnu::always_inline]] inline double accumulated_value_of_leading(std::uint64_t leading) {
@@ -522,12 +545,14 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 // 2^53 of a pasted double, 16 to 19 digits, are taken here, where the
 // integer is; a call for them took as long as they do.
 [[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
-    if (number.digit_count <= 19) {
-        if (number.whole <= exact_limit) return static_cast<double>(number.whole);
-        return accumulated_value_of_leading(number.whole);
+    // A pasted 0.xxx may have 19 digits after the point.
+    if (number.digit_count <= 19 || (number.digit_count == 20 && *number.mantissa_begin == '0')) {
+        const std::uint64_t whole = number.whole;
+        if (whole < integer_power_of_ten(16)) return accumulated_sixteen(whole);
+        if (whole < integer_power_of_ten(17)) return accumulated_beyond_exact<1>(whole);
+        if (whole < integer_power_of_ten(18)) return accumulated_beyond_exact<2>(whole);
+        return accumulated_at_end<3>(whole, number.mantissa_end, number.point);
     }
-    // A pasted 0.xxx with 19 digits after the point.
-    if (number.digit_count == 20 && *number.mantissa_begin == '0') return accumulated_value_of_leading(number.whole);
     return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
 }
 
