@@ -432,11 +432,11 @@ std::size_t digit_chain_differing(const void* inputs) {
     const auto& in = *static_cast<const text_inputs*>(inputs);
     std::size_t differing = 0;
     for (const std::string& digits : in.plain) {
-        const numtext::parse_result ours = numtext::parse_coefficient(digits, {'.', ','});
+        const numtext::parse_result ours = numtext::parse_coefficient(digits, english);
         double value = 0.0;
         read_digit_chain(digits.data(), digits.data() + digits.size(), value);
-        if (ours.ec != numtext::errc::ok || std::bit_cast<std::uint64_t>(ours.value) != std::bit_cast<std::uint64_t>(value))
-            ++differing;
+        const bool same_bits = std::bit_cast<std::uint64_t>(ours.value) == std::bit_cast<std::uint64_t>(value);
+        if (ours.ec != numtext::errc::ok || !same_bits) ++differing;
     }
     return differing;
 }
@@ -599,7 +599,7 @@ int main(int argc, char** argv) {
     std::vector<float_inputs> floats;
     floats.reserve(2 + format_values.size());
     std::vector<text_inputs> texts;
-    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size() + 2 * pasted_texts.size() +
+    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size() + 2 * (1 + pasted_texts.size()) + 1 +
                   long_digit_counts.size());
     std::vector<row> rows;
     auto format_row = [&](std::string name, const float_inputs* in, pass_function theirs, const char* theirs_name,

@@ -453,7 +453,8 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 // 17 and 18 the integer split is quicker. A call of its own, which keeps
 // its code off the short texts' road.
 template <int TailCount>
-[[gnu::noinline]] double accumulated_at_end(std::uint64_t leading, const unsigned char* end, const unsigned char* point) {
+[[gnu::noinline]] double accumulated_at_end(std::uint64_t leading, const unsigned char* end,
+                                           const unsigned char* point) {
     const unsigned char* const first = end - (16 + TailCount);
     if (point != nullptr && point >= first) return accumulated_beyond_exact<TailCount>(leading);
     double value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
