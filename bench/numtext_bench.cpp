@@ -412,6 +412,35 @@ bool read_from_chars(const char* begin, const char* end, double& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+// The rounded steps that the rules prescribe for the digits, and nothing
+// else: value = value * 10 + digit, left to right, each operation rounded
+// (no fused multiply-add: the build turns contraction off). Past 2^53 no
+// reader can shorten this chain of dependent steps, so a row of many
+// digits has it as its floor. It reads the digits alone: of a whole
+// number, the text itself; of a text with a sign or a point, its digits,
+// whose scaling and sign it leaves out.
+bool read_digit_chain(const char* begin, const char* end, double& value) {
+    double chain = 0.0;
+    for (const char* p = begin; p != end; ++p) chain = chain * 10.0 + static_cast<double>(*p - '0');
+    value = chain;
+    return true;
+}
+
+// Whether the chain's value of the digits is numtext's value of them,
+// read as a whole number.
+std::size_t digit_chain_differing(const void* inputs) {
+    const auto& in = *static_cast<const text_inputs*>(inputs);
+    std::size_t differing = 0;
+    for (const std::string& digits : in.plain) {
+        const numtext::parse_result ours = numtext::parse_coefficient(digits, english);
+        double value = 0.0;
+        read_digit_chain(digits.data(), digits.data() + digits.size(), value);
+        const bool same_bits = std::bit_cast<std::uint64_t>(ours.value) == std::bit_cast<std::uint64_t>(value);
+        if (ours.ec != numtext::errc::ok || !same_bits) ++differing;
+    }
+    return differing;
+}
+
 bool read_strtod(const char* begin, const char*, double& value) {
     char* stop = nullptr;
     value = std::strtod(begin, &stop);
@@ -471,6 +500,18 @@ std::size_t parse_differing(const void* inputs) {
     return differing;
 }
 
+// English texts for numtext, and their digits alone for the digit chain.
+text_inputs digits_of(const std::vector<std::string>& texts) {
+    std::vector<std::string> digits;
+    for (const std::string& text : texts) {
+        digits.emplace_back();
+        for (char c : text) {
+            if (c >= '0' && c <= '9') digits.back() += c;
+        }
+    }
+    return {texts, std::move(digits), english};
+}
+
 // An English text in a notation whose decimal separator is `point`.
 text_inputs texts_of(std::vector<std::string> plain, numtext::separators seps) {
     std::vector<std::string> texts = plain;
@@ -491,6 +532,31 @@ const std::vector<float> format_values{
 
 const std::vector<std::string> short_texts{"-1234.5", "0.1", "3.4028235e38", "12.5e-1", "7", "00012"};
 const std::vector<std::string> long_exponent_texts{"1e-300", "1e300", "5e-320"};
+
+// Texts of 16 to 19 significant digits, as a double is pasted (the
+// shortest text that reads back as the double, 17 digits at most) or
+// typed with every digit a 64-bit integer holds. All but the 16 digits of
+// pi take their integer past 2^53.
+const std::vector<std::string> pasted_texts{"0.30000000000000004", "1.2345678901234567", "9007199254740993",
+                                            "-0.1234567890123456789", "123456.78901234568"};
+const std::string pi_text = "3.141592653589793";
+
+// A whole number of `count` digits, none of them a leading zero, drawn
+// from a fixed sequence, so that every run reads the same text.
+std::string whole_number_of(std::size_t count) {
+    std::string digits;
+    std::uint32_t state = 20270103;
+    while (digits.size() < count) {
+        state = state * 1664525u + 1013904223u;  // a linear congruential sequence
+        const char digit = static_cast<char>('0' + (state >> 16) % 10);
+        if (digits.empty() && digit == '0') continue;
+        digits += digit;
+    }
+    return digits;
+}
+
+// Many digits, up to the longest text that the reader accepts.
+const std::vector<std::size_t> long_digit_counts{40, 100, 255};
 
 std::string label_of(float value) {
     char text[64];
@@ -533,7 +599,8 @@ int main(int argc, char** argv) {
     std::vector<float_inputs> floats;
     floats.reserve(2 + format_values.size());
     std::vector<text_inputs> texts;
-    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size());
+    texts.reserve(16 + 2 * short_texts.size() + long_exponent_texts.size() + 2 * (1 + pasted_texts.size()) + 1 +
+                  long_digit_counts.size());
     std::vector<row> rows;
     auto format_row = [&](std::string name, const float_inputs* in, pass_function theirs, const char* theirs_name,
                           differing_function differing) {
@@ -594,6 +661,28 @@ int main(int argc, char** argv) {
     // The longest text accepted, 255 bytes.
     texts.push_back(texts_of({std::string(254, '0') + "1"}, english));
     parse_row("parse 255-byte text", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    // Past 2^53 the digits take rounded steps, which bound the time of a
+    // row from there on: each row of them has one against the chain.
+    const pass_function digit_chain = parse_pass<read_digit_chain>;
+    texts.push_back(texts_of(pasted_texts, english));
+    parse_row("parse 16-19 digits", &texts.back(), from_chars, "from_chars", from_chars_differing);
+    texts.push_back(digits_of(pasted_texts));
+    parse_row("parse 16-19 digits", &texts.back(), digit_chain, "digit chain", digit_chain_differing);
+    for (const std::string& text : pasted_texts) {
+        texts.push_back(texts_of({text}, english));
+        parse_row("parse " + text, &texts.back(), from_chars, "from_chars", from_chars_differing);
+        texts.push_back(digits_of({text}));
+        parse_row("parse " + text, &texts.back(), digit_chain, "digit chain", digit_chain_differing);
+    }
+    // 16 digits below 2^53: no rounded step.
+    texts.push_back(texts_of({pi_text}, english));
+    parse_row("parse " + pi_text, &texts.back(), from_chars, "from_chars", from_chars_differing);
+    for (std::size_t count : long_digit_counts) {
+        texts.push_back(texts_of({whole_number_of(count)}, english));
+        const std::string name = "parse " + std::to_string(count) + " digits";
+        parse_row(name, &texts.back(), from_chars, "from_chars", from_chars_differing);
+        parse_row(name, &texts.back(), digit_chain, "digit chain", digit_chain_differing);
+    }
     // A 1 MB paste: digits throughout, which the length limit rejects, and
     // a number in 1 MB of blanks, which the trimming leaves; against the
     // same rules (trimming, length limit) in front of from_chars.

@@ -1,6 +1,7 @@
 #include "numtext.h"
 #include "powers.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -97,11 +98,22 @@ std::uint64_t eight_bytes(const unsigned char* p) {
 
 constexpr std::uint64_t each_byte(unsigned char c) { return std::uint64_t{0x0101010101010101} * c; }
 
-// Whether all eight bytes are digits: a byte below "0" borrows into its
-// top bit, one above "9" carries into it. While all are digits, nothing
-// carries from one byte into the next.
-bool eight_digits(std::uint64_t word) {
-    return (((word + each_byte(0x46)) | (word - each_byte('0'))) & each_byte(0x80)) == 0;
+// The top bit of each byte that is not a digit: a byte below "0" borrows
+// into its top bit, one above "9" carries into it. Bytes after the first
+// that is not a digit may have theirs set by its borrow or carry; while
+// all are digits, nothing carries from one byte into the next. So the
+// lowest bit set marks the first byte that is not a digit.
+std::uint64_t non_digit_bits(std::uint64_t word) {
+    return ((word + each_byte(0x46)) | (word - each_byte('0'))) & each_byte(0x80);
+}
+
+// Whether all eight bytes are digits.
+bool eight_digits(std::uint64_t word) { return non_digit_bits(word) == 0; }
+
+// How many of the word's bytes, from the first, are digits.
+int leading_digit_count(std::uint64_t word) {
+    const std::uint64_t bits = non_digit_bits(word);
+    return bits == 0 ? 8 : std::countr_zero(bits) / 8;
 }
 
 // The number that eight digits write, the first the most significant:
@@ -115,6 +127,27 @@ std::uint32_t value_of_eight_digits(std::uint64_t word) {
     return static_cast<std::uint32_t>(
         (((word & pair_mask) * first_pairs) + (((word >> 16) & pair_mask) * second_pairs)) >> 32);
 }
+
+// The number that the first `count` bytes of the word write, digits all,
+// for a count from 1 to 8: they move to the end of the word, behind zeros.
+std::uint32_t value_of_leading_digits(std::uint64_t word, int count) {
+    const int dropped = 8 * (8 - count);
+    if (dropped == 0) return value_of_eight_digits(word);
+    return value_of_eight_digits((word << dropped) | (each_byte('0') >> (64 - dropped)));
+}
+
+// The word of the last eight bytes before `end`, the first `consumed` of
+// them made zeros.
+std::uint64_t last_bytes_after(const unsigned char* end, int consumed) {
+    const std::uint64_t consumed_bytes = ~std::uint64_t{0} >> (64 - 8 * consumed);
+    return (eight_bytes(end - 8) & ~consumed_bytes) | (each_byte('0') & consumed_bytes);
+}
+
+// Fewer digits than these take less time one by one.
+constexpr int few_digits = 4;
+
+constexpr std::array<std::uint64_t, 9> small_powers_of_ten{1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                           100000000};
 
 // Whether all eight bytes are 0..32: with a byte of 128 or more the top
 // bit is set in the word itself, and while all are below 128, adding 95 to
@@ -208,6 +241,7 @@ struct scanned_number {
     // Locals, not the result's members: the text's bytes may alias the
     // result, which would keep every step of the sums in memory.
     scanned_number number;
+    const unsigned char* const text_begin = p;
     std::uint64_t whole = 0;
     bool mantissa_negative = false;
     if (p != end && (*p == '+' || *p == '-')) mantissa_negative = *p++ == '-';
@@ -215,22 +249,53 @@ struct scanned_number {
     const unsigned char* const mantissa_begin = p;
     // Taken modulo 2^64 either way, the sum of eight digits at a time is
     // the sum digit by digit; a text as short as most are takes the loop
-    // alone.
-    auto read_digits = [&] {
-        if (end - p >= 16) {
-            for (std::uint64_t word; end - p >= 8 && eight_digits(word = eight_bytes(p)); p += 8)
-                whole = whole * 100000000 + value_of_eight_digits(word);
+    // alone. A run that ends before eight more bytes is summed from the
+    // word that holds it: the word at the run when eight bytes follow it,
+    // else the last eight bytes of the text, those read already made
+    // zeros. An integer part is read so only from 16 bytes on, where it
+    // is not the "0" or the few digits in front of most fractions.
+    auto read_digits = [&](std::ptrdiff_t words_from) {
+        if (end - p >= words_from) {
+            for (;;) {
+                std::uint64_t word;
+                int count;
+                if (end - p >= 8) {
+                    word = eight_bytes(p);
+                    count = leading_digit_count(word);
+                    if (count == 8) {
+                        whole = whole * 100000000 + value_of_eight_digits(word);
+                        p += 8;
+                        continue;
+                    }
+                    if (count < few_digits) break;
+                } else {
+                    const auto consumed = static_cast<int>(8 - (end - p));
+                    if (end - p < few_digits || end - text_begin < 8) break;
+                    word = last_bytes_after(end, consumed);
+                    count = leading_digit_count(word);
+                    if (count == consumed) return;
+                    // The zeros in front change no number.
+                    whole = whole * small_powers_of_ten[static_cast<std::size_t>(count - consumed)] +
+                            value_of_leading_digits(word, count);
+                    p += count - consumed;
+                    return;
+                }
+                whole = whole * small_powers_of_ten[static_cast<std::size_t>(count)] +
+                        value_of_leading_digits(word, count);
+                p += count;
+                return;
+            }
         }
         for (; p != end && is_digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
     };
-    read_digits();
+    read_digits(16);
     std::size_t digit_count = static_cast<std::size_t>(p - mantissa_begin);
     std::size_t fraction_digits = 0;
     const unsigned char* point_at = nullptr;
     if (p != end && *p == point) {
         point_at = p;
         const unsigned char* const fraction_begin = ++p;
-        read_digits();
+        read_digits(8);
         fraction_digits = static_cast<std::size_t>(p - fraction_begin);
         digit_count += fraction_digits;
     }
@@ -261,25 +326,6 @@ struct scanned_number {
     number.complete = true;
     number.stop = p;
     return number;
-}
-
-// Digits accumulate as value = value * 10 + d in double precision, left to
-// right, the point skipped. From 2^54 on, value * 10 is at least 2^57,
-// where a unit in the last place is 32 or more: adding a digit, 9 at
-// most, rounds back to the product. So from there on only the products
-// remain, one for each digit left.
-double accumulate_digits(const unsigned char* begin, const unsigned char* end) {
-    double value = 0.0;
-    const unsigned char* p = begin;
-    for (; p != end && value < 0x1p54; ++p) {
-        if (!is_digit(*p)) continue;
-        value = value * 10.0;
-        value = value + static_cast<double>(*p - '0');
-    }
-    for (; p != end; ++p) {
-        if (is_digit(*p)) value = value * 10.0;
-    }
-    return value;
 }
 
 // The exponent folded with the count of fraction digits, and whether the
@@ -343,9 +389,103 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
     return apply_large_power(value, n, dividing);
 }
 
-// The accumulated value of more than 19 digits: leading zeros keep the
-// accumulation at exactly 0 and the integer from growing, so they do not
-// count toward the 19 digits that the integer holds.
+// Digits accumulate as value = value * 10 + d in double precision, left to
+// right, the point skipped. While the integer that the digits so far
+// write stays at or below 2^53, so does every step, and every step is
+// exact: the accumulated value is that integer. From there on the steps
+// round, and each waits for the one before. From 2^54 on, value * 10 is
+// at least 2^57, where a unit in the last place is 32 or more: adding a
+// digit, 9 at most, rounds back to the product, so only the products
+// remain, one for each digit left.
+
+constexpr std::uint64_t integer_power_of_ten(int k) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < k; ++i) power *= 10;
+    return power;
+}
+
+// The rounded steps of one digit.
+double digit_step(double value, unsigned digit) {
+    value = value * 10.0;
+    return value + static_cast<double>(digit);
+}
+
+// The accumulation over 16 digits or fewer whose integer is
+// `first_sixteen`: all but the last write less than 10^15, so every step
+// up to them is exact; the last product, 10 times an integer below 10^15,
+// is an even integer below 2^54, exact as well, and only the sum with the
+// last digit rounds. So the value is the integer rounded to a double.
+double accumulated_sixteen(std::uint64_t first_sixteen) { return static_cast<double>(first_sixteen); }
+
+// From the 18th digit on the accumulated value is at least 10^17, past
+// 2^54: the 19th digit and every later one add only a product.
+constexpr int digits_with_sums = 18;
+
+// The accumulation over 16 + TailCount significant digits whose integer
+// is `leading` (the first digit not 0): the first 16 at once, then rounded
+// steps for the digits after them, taken from the integer.
+template <int TailCount>
+double accumulated_beyond_exact(std::uint64_t leading) {
+    constexpr std::uint64_t tail_power = integer_power_of_ten(TailCount);
+    double value = accumulated_sixteen(leading / tail_power);
+    if constexpr (TailCount > 0) {
+        std::uint64_t tail = leading % tail_power;
+        std::uint64_t power = tail_power;
+#pragma GCC unroll 4
+        for (int i = 0; i < TailCount; ++i) {
+            power /= 10;
+            if (16 + i < digits_with_sums) {
+                value = digit_step(value, static_cast<unsigned>(tail / power));
+            } else {
+                value = value * 10.0;
+            }
+            tail %= power;
+        }
+    }
+    return value;
+}
+
+// The same, of the 16 + TailCount digits that end the text's digits at
+// `end`: when the point is not among them, the first 16 are summed again
+// from the text in two words, and the steps after them take their digits
+// from the text, so that none waits for the scan's sum of the last ones.
+// That pays for 19 digits, whose last three the scan sums one by one; of
+// 17 and 18 the integer split is quicker. A call of its own, which keeps
+// its code off the short texts' road.
+template <int TailCount>
+[[gnu::noinline]] double accumulated_at_end(std::uint64_t leading, const unsigned char* end,
+                                           const unsigned char* point) {
+    const unsigned char* const first = end - (16 + TailCount);
+    if (point != nullptr && point >= first) return accumulated_beyond_exact<TailCount>(leading);
+    double value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
+                                       value_of_eight_digits(eight_bytes(first + 8)));
+#pragma GCC unroll 4
+    for (int i = 0; i < TailCount; ++i) {
+        if (16 + i < digits_with_sums) {
+            value = digit_step(value, static_cast<unsigned>(first[16 + i] - '0'));
+        } else {
+            value = value * 10.0;
+        }
+    }
+    return value;
+}
+
+// The accumulation over the significant digits whose integer is `leading`
+// (no leading zero, 19 digits at most).
+[[gnu::always_inline]] inline double accumulated_value_of_leading(std::uint64_t leading) {
+    if (leading < integer_power_of_ten(16)) return accumulated_sixteen(leading);
+    if (leading < integer_power_of_ten(17)) return accumulated_beyond_exact<1>(leading);
+    if (leading < integer_power_of_ten(18)) return accumulated_beyond_exact<2>(leading);
+    return accumulated_beyond_exact<3>(leading);
+}
+
+// The accumulated value of digits whose integer is above 2^53, or of
+// more than 19 digits. Leading zeros keep the accumulation at exactly 0
+// and add nothing to the integer. Up to 19 digits after them, the scan's
+// integer is exact. Of more, the first 16, when they stand together
+// without the point, are summed again from the text in two words, which
+// wait for nothing, and the next 2 take rounded steps; else the first 19
+// are summed again. Every digit after the 18th adds only a product.
 [[gnu::noinline]] double accumulated_value_of_many(const unsigned char* first, const unsigned char* end,
                                                    const unsigned char* point, std::uint64_t whole) {
     for (;;) {
@@ -357,17 +497,64 @@ constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53;
             break;
         }
     }
-    const auto significant_count =
-        static_cast<std::size_t>(end - first) - (point != nullptr && point >= first ? 1u : 0u);
-    if (significant_count <= 19 && whole <= exact_limit) return static_cast<double>(whole);
-    return accumulate_digits(first, end);
+    constexpr int integer_digits = 19;
+    const bool point_after = point != nullptr && point >= first;
+    const auto significant_count = static_cast<std::size_t>(end - first) - (point_after ? 1u : 0u);
+    const unsigned char* p = first;
+    double value;
+    if (significant_count <= integer_digits) return accumulated_value_of_leading(whole);
+    if (!(point_after && point < first + 16)) {
+        value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
+                                    value_of_eight_digits(eight_bytes(first + 8)));
+        p = first + 16;
+        for (int taken = 16; taken < digits_with_sums; ++p) {
+            if (p == point) continue;
+            value = digit_step(value, static_cast<unsigned>(*p - '0'));
+            ++taken;
+        }
+    } else {
+        std::uint64_t leading = 0;
+        int taken = 0;
+        while (taken < integer_digits) {
+            std::uint64_t word;
+            if (integer_digits - taken >= 8 && end - p >= 8 && eight_digits(word = eight_bytes(p))) {
+                leading = leading * 100000000 + value_of_eight_digits(word);
+                taken += 8;
+                p += 8;
+            } else {
+                if (p != point) {
+                    leading = leading * 10 + static_cast<unsigned>(*p - '0');
+                    ++taken;
+                }
+                ++p;
+            }
+        }
+        value = accumulated_value_of_leading(leading);
+    }
+    std::size_t products = static_cast<std::size_t>(end - p) - (point != nullptr && point >= p ? 1u : 0u);
+    for (; products >= 4; products -= 4) {
+        value = value * 10.0;
+        value = value * 10.0;
+        value = value * 10.0;
+        value = value * 10.0;
+    }
+    for (; products != 0; --products) value = value * 10.0;
+    return value;
 }
 
-// The digits' accumulated value. While their integer stays at or below
-// 2^53, so does every step of the accumulation in double precision, and
-// each of those steps is exact: the integer is the value.
+// The digits' accumulated value: up to 19 digits, the integer the scan
+// summed is exact, and at or below 2^53 it is the value. The steps past
+// 2^53 of a pasted double, 16 to 19 digits, are taken here, where the
+// integer is; a call for them took as long as they do.
 [[gnu::always_inline]] inline double accumulated_value(const scanned_number& number) {
-    if (number.digit_count <= 19 && number.whole <= exact_limit) return static_cast<double>(number.whole);
+    // A pasted 0.xxx may have 19 digits after the point.
+    if (number.digit_count <= 19 || (number.digit_count == 20 && *number.mantissa_begin == '0')) {
+        const std::uint64_t whole = number.whole;
+        if (whole < integer_power_of_ten(16)) return accumulated_sixteen(whole);
+        if (whole < integer_power_of_ten(17)) return accumulated_beyond_exact<1>(whole);
+        if (whole < integer_power_of_ten(18)) return accumulated_beyond_exact<2>(whole);
+        return accumulated_at_end<3>(whole, number.mantissa_end, number.point);
+    }
     return accumulated_value_of_many(number.mantissa_begin, number.mantissa_end, number.point, number.whole);
 }
 

@@ -153,4 +153,51 @@ INSTANTIATE_TEST_SUITE_P(
         Notation{"equal_blanks", {' ', ' '}, 7}),
     row_name);
 
+// Random texts of 16 to 60 digits in the shapes that people paste: "0."
+// and a fraction, a whole number, the point anywhere, leading zeros, with
+// or without a sign and an exponent. Past 2^53 the reader gathers the
+// digits in several ways (the scan's integer split, the first 16 read
+// again from the text, a product alone for every digit from the 19th);
+// each must come to the yardstick's rounded steps, on each road to the
+// reading.
+TEST(ParseLongTextsAgainstYardstick, AgreesOnRandomPastes) {
+    std::mt19937 generator(20270103);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); };
+    const separators notations[] = {{'.', ','}, {'\t', '\0'}, {'5', ','}};
+    std::size_t differing = 0;
+    for (int i = 0; i < 150'000; ++i) {
+        const int count = pick(0, 3) == 0 ? pick(20, 60) : pick(16, 20);
+        std::string digits(1, static_cast<char>('1' + pick(0, 8)));
+        while (static_cast<int>(digits.size()) < count) digits += static_cast<char>('0' + pick(0, 9));
+        if (pick(0, 7) == 0) digits.replace(0, 4, "9007");  // the first 16 near 2^53
+        std::string text = pick(0, 1) == 0 ? "-" : "";
+        switch (pick(0, 3)) {
+        case 0:
+            text += "0." + digits;
+            break;
+        case 1:
+            text += digits;
+            break;
+        case 2:
+            text += digits.insert(static_cast<std::size_t>(pick(1, count - 1)), ".");
+            break;
+        default:
+            text += std::string(static_cast<std::size_t>(pick(1, 12)), '0') + "." + digits;
+            break;
+        }
+        if (pick(0, 4) == 0) text += "e" + std::to_string(pick(-40, 40));
+        const separators seps = notations[i % 3];
+        text = in_notation(text, seps);
+        const auto fast = numtext::parse_coefficient(text, seps);
+        const auto expected = numtext_yardstick::parse(text, seps);
+        if (fast.ec == expected.ec &&
+            std::bit_cast<std::uint64_t>(fast.value) == std::bit_cast<std::uint64_t>(expected.value))
+            continue;
+        ++differing;
+        ADD_FAILURE() << "\"" << text << "\": " << static_cast<int>(fast.ec) << " " << fast.value << " by numtext, "
+                      << static_cast<int>(expected.ec) << " " << expected.value << " by the yardstick";
+        ASSERT_LT(differing, 10u);
+    }
+}
+
 }  // namespace

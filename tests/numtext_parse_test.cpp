@@ -158,6 +158,58 @@ TEST(ParseCoefficient, ComputesTheValueDigitByDigitAndByRepeatedPowers) {
     EXPECT_EQ(numtext::parse_coefficient("-17976931348623154e292", english).ec, errc::overflow);
 }
 
+// Texts of more digits than a double holds, as they are pasted: the
+// value must be the one of the rounded steps digit by digit, however the
+// reading gathers the digits. The bit patterns come from a model of the
+// rules in Python, whose floats are doubles rounded to nearest, one
+// operation at a time.
+struct LongTextCase {
+    const char* name;
+    std::string text;
+    std::uint64_t bits;
+};
+
+TEST(ParseCoefficient, ReadsLongTextsAsTheRoundedStepsDo) {
+    const LongTextCase cases[] = {
+        {"pasted 0.1 + 0.2", "0.30000000000000004", 0x3FD3333333333334},
+        {"pasted 17 digits", "1.2345678901234567", 0x3FF3C0CA428C59FB},
+        {"just past 2^53", "9007199254740993", 0x4340000000000000},
+        {"first 16 digits past 2^53", "9999999999999999.5", 0x4341C37937E08000},
+        {"19 digits after 0.", "-0.1234567890123456789", 0xBFBF9ADD3746F661},
+        {"six whole digits", "123456.78901234568", 0x40FE240C9FCB68CD},
+        {"19 nines", "9999999999999999999", 0x43E158E460913D01},
+        {"19 digits, negative", "-9876543210987654321", 0xC3E12210F71C76E2},
+        {"19 digits, point among them", "123456789012345.6789", 0x42DC12218377DE6D},
+        {"20 digits", "12345678901234567890", 0x43E56A95319D63E2},
+        {"40 digits", "1234567890123456789012345678901234567890", 0x480D064903AE06E0},
+        {"40 digits, first 16 past 2^53", "9876543210987654321098765432109876543210", 0x483D0649081DFC8F},
+        {"point among the first 16", "1.23456789012345678901234567890", 0x3FF3C0CA428C59FB},
+        {"point after 17 digits", "12345678901234567.8901234567890123", 0x4345EE2A2EB5A5C3},
+        {"leading zeros, 25 digits", "0000.000012345678901234567890123", 0x3EE9E409302678BB},
+        {"40 digits, exponent", "-1234567890123456789012345678901234567890e-30", 0xC1D26580B487E6B8},
+        {"30 digits times 10^270", "987654321098765432109876543210e270", 0x7E3798BA3431C7FB},
+        {"100 sevens", std::string(100, '7'), 0x54AC729B8FCAF736},
+        {"255 nines", std::string(255, '9'), 0x74E10CB132C2FF63},
+        {"127 threes . 127 sevens", std::string(127, '3') + "." + std::string(127, '7'), 0x5A33B26FF8BBDADA},
+    };
+    // The same texts under the German notation, and with a tab as the
+    // point, which the trimming knows: each takes another road to the
+    // same reading.
+    const separators tab_point{'\t', '\0'};
+    for (const auto& c : cases) {
+        for (const separators seps : {english, german, tab_point}) {
+            std::string text = c.text;
+            for (char& ch : text) {
+                if (ch == '.') ch = seps.decimal;
+            }
+            const auto parsed = numtext::parse_coefficient(text, seps);
+            EXPECT_EQ(parsed.ec, errc::ok) << c.name;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed.value), c.bits)
+                << c.name << " with " << static_cast<int>(seps.decimal) << " as the point";
+        }
+    }
+}
+
 TEST(ParseCoefficient, AppliesTheSeparatorRulesToTheRawText) {
     const separators blank_thousands{',', ' '};
     EXPECT_EQ(read(" 2 ", blank_thousands), invalid);
