@@ -70,20 +70,3 @@ endif()
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# Qt's resource compiler writes each file's time stamp into the program;
-# run under cmake/source-date-epoch, it writes the commit's instead.
-function(flinear_dated_autorcc target)
-    get_target_property(rcc Qt6::rcc LOCATION)
-    foreach(path IN ITEMS ${FLINEAR_SOURCE_DATE} "${rcc}")
-        if(path MATCHES "'")
-            message(FATAL_ERROR "a path with a quote cannot be run by the resource compiler's wrapper: ${path}")
-        endif()
-        string(APPEND command " '${path}'")
-    endforeach()
-    set(wrapper "${PROJECT_BINARY_DIR}/rcc-with-source-date")
-    file(WRITE "${wrapper}" "#!/bin/sh\nexec${command} \"$@\"\n")
-    file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    set_target_properties(${target} PROPERTIES AUTORCC_EXECUTABLE "${wrapper}")
-endfunction()
