@@ -150,6 +150,8 @@ def check_changelog(path, news_path, version):
     headings = len(re.findall(r"^## ", news, re.MULTILINE))
     if len(entries) != headings:
         fail(f"changelog: {len(entries)} entries, NEWS.md has {headings} release headings")
+    if not entries:
+        return
     if entries[0].get("Version") != version:
         fail(f"changelog: the newest entry is {entries[0].get('Version')!r}, not {version}")
     previous = None
