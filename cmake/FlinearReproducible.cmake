@@ -16,35 +16,9 @@
 # Sets FLINEAR_SOURCE_DATE (a command prefix) and FLINEAR_SOURCE_DATE_EPOCH
 # (the date at configure time).
 
-# The release date of NEWS.md, at midnight UTC: the date of a tree that is
-# not a git clone.
-function(flinear_epoch_of_date iso_date out_var)
-    if(NOT iso_date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-        message(FATAL_ERROR "not a date YYYY-MM-DD: ${iso_date}")
-    endif()
-    math(EXPR y "${CMAKE_MATCH_1}")
-    math(EXPR m "1${CMAKE_MATCH_2} - 100")
-    math(EXPR d "1${CMAKE_MATCH_3} - 100")
-    # Days from 1970-01-01 to the date in the proleptic Gregorian calendar,
-    # counted in a year that begins on 1 March (so that leap days fall last).
-    if(m LESS_EQUAL 2)
-        math(EXPR y "${y} - 1")
-        math(EXPR m "${m} + 9")
-    else()
-        math(EXPR m "${m} - 3")
-    endif()
-    math(EXPR era "${y} / 400")
-    math(EXPR year_of_era "${y} - ${era} * 400")
-    math(EXPR day_of_year "(153 * ${m} + 2) / 5 + ${d} - 1")
-    math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-    math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-    math(EXPR seconds "${days} * 86400")
-    set(${out_var} ${seconds} PARENT_SCOPE)
-endfunction()
-
-flinear_epoch_of_date("${FLINEAR_RELEASE_DATE}" flinear_release_epoch)
+# The release date of NEWS.md is the date of a tree that is not a git clone.
 set(FLINEAR_SOURCE_DATE "${CMAKE_CURRENT_LIST_DIR}/source-date-epoch"
-    "${PROJECT_SOURCE_DIR}" "${flinear_release_epoch}")
+    "${PROJECT_SOURCE_DIR}" "${FLINEAR_RELEASE_EPOCH}")
 execute_process(COMMAND ${FLINEAR_SOURCE_DATE}
     OUTPUT_VARIABLE FLINEAR_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE flinear_status)
@@ -72,20 +46,3 @@ endif()
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# Qt's resource compiler writes each file's time stamp into the program;
-# run under cmake/source-date-epoch, it writes the commit's instead.
-function(flinear_dated_autorcc target)
-    get_target_property(rcc Qt6::rcc LOCATION)
-    foreach(path IN ITEMS ${FLINEAR_SOURCE_DATE} "${rcc}")
-        if(path MATCHES "'")
-            message(FATAL_ERROR "a path with a quote cannot be run by the resource compiler's wrapper: ${path}")
-        endif()
-        string(APPEND command " '${path}'")
-    endforeach()
-    set(wrapper "${PROJECT_BINARY_DIR}/rcc-with-source-date")
-    file(WRITE "${wrapper}" "#!/bin/sh\nexec${command} \"$@\"\n")
-    file(CHMOD "${wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    set_target_properties(${target} PROPERTIES AUTORCC_EXECUTABLE "${wrapper}")
-endfunction()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Check the committed pictures in res/pictures (standard library only).
+"""Check the committed pictures in res/pictures.
 
 Usage: check-pictures.py PICTURES_DIR
        check-pictures.py --rerender RSVG_CONVERT PICTURES_DIR
@@ -11,16 +11,22 @@ door at twice the size is the same drawing with each pixel doubled, and that
 mainicon.ico holds exactly the six icon images. The second form renders the
 SVG sources again and checks that the committed PNGs match them, so that a
 changed source without its rendering is caught.
+
+The pictures are read by ImageMagick, the icon file by icotool (package
+icoutils); what this checks besides is what the pictures must show, which
+no tool knows.
 """
 
 import os
+import re
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pngread  # noqa: E402
+import picture_pixels  # noqa: E402
 
 ICON_SIZES = (256, 128, 64, 48, 32, 16)
 SOURCES = [("btn_close.svg", 16, "btn_close.png"), ("btn_close.svg", 32, "btn_close@2x.png")]
@@ -37,13 +43,13 @@ def fail(msg):
 def load(path, size):
     with open(path, "rb") as f:
         data = f.read()
-    w, h, depth, ctype, _ = pngread.header(data)
+    w, h, depth, ctype = picture_pixels.png_format(path)
     if (w, h) != (size, size):
         fail("%s: %dx%d, expected %dx%d" % (path, w, h, size, size))
         return data, None
     if depth != 8 or ctype != 6:
         fail("%s: not 8-bit RGBA (depth %d, colour type %d)" % (path, depth, ctype))
-    return data, pngread.decode(data)[2]
+    return data, picture_pixels.rgba_rows(path)[2]
 
 
 def is_black(p):
@@ -162,52 +168,44 @@ def check_doubled(path, rows):
 
 
 def check_ico(path, pngs):
+    """The icon file holds the six sizes, each the same pixels as its PNG,
+    the 256 px one stored as that PNG file itself (as Windows Vista and
+    later read it), the others as 32-bit bitmaps (which every Windows
+    reads)."""
+    icotool = shutil.which("icotool")
+    if not icotool:
+        fail("icotool not found: install the package icoutils (tools/setup does)")
+        return
+    listed = subprocess.run([icotool, "--list", path], capture_output=True, text=True, timeout=60)
+    if listed.returncode != 0:
+        fail("%s: icotool --list failed (%d): %s" % (path, listed.returncode, listed.stderr.strip()))
+        return
+    entries = [tuple(int(n) for n in m) for m in re.findall(
+        r"^--icon --index=\d+ --width=(\d+) --height=(\d+) --bit-depth=(\d+)", listed.stdout, re.MULTILINE)]
+    if [(s, s, 32) for s in ICON_SIZES] != entries:
+        fail("%s: images (width, height, bits) %r, expected %r"
+             % (path, entries, [(s, s, 32) for s in ICON_SIZES]))
+    with tempfile.TemporaryDirectory() as tmp:
+        extracted = subprocess.run([icotool, "--extract", "--output", tmp, path],
+                                   capture_output=True, text=True, timeout=60)
+        if extracted.returncode != 0:
+            fail("%s: icotool --extract failed (%d): %s" % (path, extracted.returncode, extracted.stderr.strip()))
+            return
+        for name in sorted(os.listdir(tmp)):
+            w = picture_pixels.png_format(os.path.join(tmp, name))[0]
+            if w in pngs and picture_pixels.rgba_rows(os.path.join(tmp, name))[2] != pngs[w][1]:
+                fail("%s: the %d px image differs from mainicon-%d.png" % (path, w, w))
+    # How each image is stored, which icotool does not tell.
     with open(path, "rb") as f:
         data = f.read()
-    reserved, kind, count = struct.unpack("<HHH", data[:6])
-    if reserved != 0 or kind != 1:
-        fail("%s: not an icon file" % path)
-        return
-    if count != len(ICON_SIZES):
-        fail("%s: %d images, expected %d" % (path, count, len(ICON_SIZES)))
-    seen = []
-    for i in range(count):
-        w, h, _colors, _res, planes, bpp, size, offset = struct.unpack(
-            "<BBBBHHII", data[6 + 16 * i: 22 + 16 * i])
-        w, h = w or 256, h or 256
+    for i in range(struct.unpack("<H", data[4:6])[0]):
+        w, _, _, _, _, _, size, offset = struct.unpack("<BBBBHHII", data[6 + 16 * i: 22 + 16 * i])
+        w = w or 256
         payload = data[offset: offset + size]
-        if len(payload) != size or w != h or bpp != 32 or planes != 1:
-            fail("%s: entry %d malformed (%dx%d, %d bpp)" % (path, i, w, h, bpp))
-            continue
-        seen.append(w)
-        if w not in pngs:
-            fail("%s: size %d unexpected or its PNG is unusable" % (path, w))
-            continue
-        if payload.startswith(pngread.PNG_SIGNATURE):
-            if payload != pngs[w][0]:
-                fail("%s: %d px image differs from mainicon-%d.png" % (path, w, w))
-            continue
-        if w == 256:
-            fail("%s: the 256 px image is not PNG-compressed" % path)
-        hsize, bw, bh, _p, bbpp = struct.unpack("<IiiHH", payload[:16])
-        if hsize != 40 or bw != w or bh != 2 * w or bbpp != 32:
-            fail("%s: %d px bitmap header wrong" % (path, w))
-            continue
-        px = payload[40: 40 + 4 * w * w]
-        rows = pngs[w][1]
-        for y in range(w):
-            src = rows[w - 1 - y]
-            for x in range(w):
-                b, g, r, a = px[4 * (y * w + x): 4 * (y * w + x) + 4]
-                if (r, g, b, a) != src[x]:
-                    fail("%s: %d px bitmap differs from mainicon-%d.png at (%d,%d)"
-                         % (path, w, w, x, w - 1 - y))
-                    break
-            else:
-                continue
-            break
-    if sorted(seen) != sorted(ICON_SIZES):
-        fail("%s: sizes %r, expected %r" % (path, seen, list(ICON_SIZES)))
+        if w == 256 and w in pngs and payload != pngs[w][0]:
+            fail("%s: the 256 px image is not mainicon-256.png, PNG-compressed" % path)
+        elif w != 256 and struct.unpack("<IiiHH", payload[:16]) != (40, w, 2 * w, 1, 32):
+            fail("%s: the %d px image is not a 32-bit bitmap" % (path, w))
 
 
 def check_committed(pics):
@@ -236,8 +234,7 @@ def check_rerender(rsvg, pics):
             subprocess.run([rsvg, "--width", str(size), "--height", str(size),
                             "--format", "png", "--output", out,
                             os.path.join(pics, svg)], check=True)
-            with open(out, "rb") as f:
-                fresh = pngread.decode(f.read())[2]
+            fresh = picture_pixels.rgba_rows(out)[2]
             committed = load(os.path.join(pics, png), size)[1]
             if committed is None:
                 continue
@@ -251,13 +248,16 @@ def check_rerender(rsvg, pics):
 
 
 def main(argv):
-    if len(argv) == 2:
-        check_committed(argv[1])
-    elif len(argv) == 4 and argv[1] == "--rerender":
-        check_rerender(argv[2], argv[3])
-    else:
-        sys.stderr.write(__doc__)
-        return 2
+    try:
+        if len(argv) == 2:
+            check_committed(argv[1])
+        elif len(argv) == 4 and argv[1] == "--rerender":
+            check_rerender(argv[2], argv[3])
+        else:
+            sys.stderr.write(__doc__)
+            return 2
+    except picture_pixels.Unreadable as error:
+        fail(str(error))
     for e in errors:
         print("FAIL:", e, flush=True)
     if errors:

@@ -4,16 +4,18 @@
 # repository, so a build needs none of these tools; run this script after
 # changing an SVG source and commit its results.
 #
-# Needs: rsvg-convert (librsvg2-bin), python3.
+# Needs: rsvg-convert (librsvg2-bin), icotool (icoutils).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 pics="$root/res/pictures"
 
-command -v rsvg-convert >/dev/null 2>&1 || {
-    echo "render-pictures.sh: rsvg-convert not found (package librsvg2-bin)" >&2
-    exit 1
-}
+for tool in rsvg-convert:librsvg2-bin icotool:icoutils; do
+    command -v "${tool%%:*}" >/dev/null 2>&1 || {
+        echo "render-pictures.sh: ${tool%%:*} not found (package ${tool#*:})" >&2
+        exit 1
+    }
+done
 
 render() { # SOURCE SIZE OUTPUT
     rsvg-convert --width "$2" --height "$2" --format png \
@@ -34,8 +36,12 @@ for size in 32 16; do
     render "$pics/mainicon-small.svg" "$size" "$pics/mainicon-$size.png"
 done
 
-python3 "$root/tools/make-ico.py" "$pics/mainicon.ico" \
-    "$pics/mainicon-256.png" "$pics/mainicon-128.png" "$pics/mainicon-64.png" \
+# The icon file for Windows: the 256 px image stored as its PNG file (--raw),
+# as Windows Vista and later read it; the smaller ones as 32-bit bitmaps,
+# which every Windows reads, whose mask hides only the fully transparent
+# pixels (--alpha-threshold 0), as their alpha does.
+icotool --create --alpha-threshold 0 --output "$pics/mainicon.ico" \
+    --raw "$pics/mainicon-256.png" "$pics/mainicon-128.png" "$pics/mainicon-64.png" \
     "$pics/mainicon-48.png" "$pics/mainicon-32.png" "$pics/mainicon-16.png"
 
 echo "render-pictures.sh: pictures written to $pics"

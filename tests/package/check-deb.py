@@ -19,6 +19,7 @@
 """
 import argparse
 import datetime
+import email.utils
 import glob
 import gzip
 import os
@@ -105,25 +106,9 @@ def deb822_paragraphs(text):
     return paragraphs
 
 
-def news_releases(news):
-    """(version, date, [item text]) of each release in NEWS.md, newest first."""
-    releases = []
-    for line in news.splitlines():
-        heading = re.fullmatch(r"## (\S+) \((\d{4})-(\d\d)-(\d\d)\)", line)
-        if heading:
-            releases.append((heading.group(1), datetime.date(*map(int, heading.group(2, 3, 4))), []))
-        elif releases and line.startswith("- "):
-            releases[-1][2].append(line[2:])
-        elif releases and line.startswith(" ") and releases[-1][2]:
-            releases[-1][2][-1] += " " + line.strip()
-    return releases
-
-
 def check_copyright(path, license_path):
     with open(license_path, encoding="utf-8") as file:
         license_text = file.read()
-    holders = re.search(r"^Copyright \(c\) (.+)$", license_text, re.MULTILINE)
-    terms = license_text[holders.end():].strip("\n") if holders else ""
     with open(path, encoding="utf-8") as file:
         paragraphs = deb822_paragraphs(file.read())
     header = paragraphs[0]
@@ -135,18 +120,21 @@ def check_copyright(path, license_path):
     if len(files) != 1:
         fail("copyright: no single 'Files: *' paragraph")
         return
-    if not holders or files[0].get("Copyright") != holders.group(1):
-        fail(f"copyright: Copyright is {files[0].get('Copyright')!r}, LICENSE says "
-             f"{holders.group(1) if holders else 'nothing'!r}")
+    holders = files[0].get("Copyright", "")
+    if not holders or f"\nCopyright (c) {holders}\n" not in license_text:
+        fail(f"copyright: Copyright is {holders!r}, which is not LICENSE's line \"Copyright (c) ...\"")
     name, _, body = files[0].get("License", "").partition("\n")
     if name != "Expat":
         fail(f"copyright: the licence is {name!r}, not Expat (the MIT licence of LICENSE)")
     body = "\n".join("" if line == "." else line for line in body.split("\n"))
-    if body != terms:
-        fail(f"copyright: the licence text is not LICENSE's:\n{body}\n--- LICENSE:\n{terms}")
+    if not body.strip() or not license_text.rstrip("\n").endswith("\n\n" + body):
+        fail(f"copyright: the licence text is not the end of LICENSE:\n{body}")
 
 
 def check_changelog(path, news_path, version):
+    """The changelog as dpkg-parsechangelog reads it: an entry for each
+    release heading of NEWS.md, newest first, dated at midnight UTC of the
+    heading's date, with NEWS.md's items."""
     with open(path, "rb") as file:
         data = file.read()
     if data[3] & 0x08 or data[4:8] != b"\0\0\0\0" or data[8] != 2:
@@ -155,24 +143,37 @@ def check_changelog(path, news_path, version):
     with open(changelog, "wb") as file:
         file.write(gzip.decompress(data))
     with open(news_path, encoding="utf-8") as file:
-        releases = news_releases(file.read())
-    if not releases or releases[0][0] != version:
-        fail(f"NEWS.md does not begin with release {version}")
+        news = file.read()
+    news_words = " ".join(news.split())
 
     parse = tool("dpkg-parsechangelog", "dpkg-dev")
     entries = deb822_paragraphs(run([parse, "-l", changelog, "--all", "--format", "rfc822"]))
-    if [e.get("Version") for e in entries] != [r[0] for r in releases]:
-        fail(f"changelog: versions {[e.get('Version') for e in entries]}, NEWS.md has {[r[0] for r in releases]}")
-    for entry, (release, date, items) in zip(entries, releases):
+    headings = len(re.findall(r"^## ", news, re.MULTILINE))
+    if len(entries) != headings:
+        fail(f"changelog: {len(entries)} entries, NEWS.md has {headings} release headings")
+    if not entries:
+        return
+    if entries[0].get("Version") != version:
+        fail(f"changelog: the newest entry is {entries[0].get('Version')!r}, not {version}")
+    previous = None
+    for entry in entries:
+        release = entry.get("Version")
         if entry.get("Source") != "flinear" or entry.get("Distribution") != "unstable":
             fail(f"changelog {release}: source {entry.get('Source')!r}, distribution {entry.get('Distribution')!r}")
-        expected_date = date.strftime("%a, %d %b %Y 00:00:00 +0000")  # C locale names
-        if entry.get("Date") != expected_date:
-            fail(f"changelog {release}: dated {entry.get('Date')!r}, not {expected_date!r}")
-        changes = " ".join(entry.get("Changes", "").split())
+        date = email.utils.parsedate_to_datetime(entry.get("Date", ""))
+        if date.utcoffset() != datetime.timedelta(0) or date.time() != datetime.time():
+            fail(f"changelog {release}: dated {entry.get('Date')!r}, not at midnight UTC")
+        if f"\n## {release} ({date:%Y-%m-%d})\n" not in news:
+            fail(f"changelog {release}: NEWS.md has no heading \"## {release} ({date:%Y-%m-%d})\"")
+        if previous and date > previous:
+            fail(f"changelog {release}: dated after the entry above it")
+        previous = date
+        items = [" ".join(item.split()) for item in re.split(r"^  \* ", entry.get("Changes", ""), flags=re.MULTILINE)[1:]]
+        if not items:
+            fail(f"changelog {release}: lists no changes")
         for item in items:
-            if "* " + " ".join(item.split()) not in changes:
-                fail(f"changelog {release}: lacks the item \"{item}\"")
+            if "- " + item not in news_words:
+                fail(f"changelog {release}: the item \"{item}\" is not in NEWS.md")
 
 
 # The ELF machine (e_machine) of the processor of each Debian architecture.

@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 
 import flinear_e2e as e2e  # noqa: E402
-import pngread  # noqa: E402
+import picture_pixels  # noqa: E402
 
 # Wine started from here runs with the address layout fixed, as in
 # wine-run (see there): with a random heap, Debian's Wine fails about once
@@ -196,9 +196,8 @@ class WineProgram(e2e.Program):
 
     def screenshot(self, path):
         # ImageMagick's own import; another "import" may stand earlier on the
-        # PATH. Always 8-bit RGB, which pngread reads: a picture of one
-        # colour, before the first paint, would be stored in fewer bits.
-        self.display.run("/usr/bin/import", "-window", self.window, "png24:" + path)
+        # PATH.
+        self.display.run("/usr/bin/import", "-window", self.window, path)
 
 
 # Scenarios that only the Windows build has, or that need its means.
@@ -280,8 +279,7 @@ def label_breaks_after_gleichung(p):
 
     def settled_picture():
         p.screenshot(path)
-        with open(path, "rb") as picture:
-            _, _, rows = pngread.decode(picture.read())
+        _, _, rows = picture_pixels.rgba_rows(path)
         settled = previous == [rows] and blue_extent(rows, 13, 13 + 51)
         previous[:] = [rows]
         return rows if settled else None
