@@ -325,10 +325,6 @@ class Program:
         x, y = (self.display.desktop.device(v) for v in point)
         self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1")
 
-    def settle(self):
-        """Lets the program handle what was sent so far."""
-        time.sleep(0.3)
-
     def clipboard(self):
         """The clipboard's text, without the white space around it."""
         return self.display.run("xclip", "-o", "-selection", "clipboard", check_status=False)
@@ -377,10 +373,6 @@ class Program:
             return self.process.wait(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure("flinear did not end")
-
-    def still_running(self):
-        self.settle()
-        return self.process.poll() is None
 
     def close_window_like_the_close_box(self, window):
         """Sends WM_DELETE_WINDOW, as a window manager does for the close box."""
@@ -455,7 +447,8 @@ def enter_in_a_field_does_nothing(p):
     check(p.copy_focused_field() == "2", "Enter or Escape changed e_a")
     p.keys("Tab", "Tab")
     check(p.copy_focused_field() == "0", "Enter in a field calculated")
-    check(p.still_running(), "Escape ended the program")
+    # Both copies came after Escape, so the program went on past it.
+    check(p.process.poll() is None, "Escape ended the program")
 
 
 def reports_an_overflow_and_goes_on_after_ok(p, result_before="0"):
@@ -507,7 +500,10 @@ def ctrl_c_copies_the_dialog(p):
     check(p.windows_titled("flinear"), "Ctrl+C closed the dialog")
     p.keys("Return")
     p.wait_until_gone("flinear")
-    check(p.still_running(), "OK after Ctrl+C ended the program")
+    p.focus()
+    # The result is read by keys after OK: the program went on past it.
+    check(p.result_text() == "0", "the failed calculation changed e_ergebnis")
+    check(p.process.poll() is None, "OK after Ctrl+C ended the program")
 
 
 def a_whole_session(p):
@@ -557,10 +553,18 @@ def c_on_the_calculate_button(p):
 
 
 def click_into_e_b_selects_on_release(p):
+    """A click into e_b gives it the focus with its whole text selected, so
+    that the next key replaces it. e_a's text is typed first, so that only
+    e_b's "0" can be selected: the copy comes after the click, so it was
+    handled, and copies nothing unless the click selected."""
+    p.type("5")  # replaces e_a's selected "0"
     p.click(E_B)
-    p.settle()
+    check(p.copied_by("the text the click selected", "ctrl+c") == "0",
+          "the click into e_b did not select its text")
     p.type("7")
     check(p.copy_focused_field() == "7", "the click into e_b did not select its text")
+    p.keys("shift+Tab")
+    check(p.copy_focused_field() == "5", "the click into e_b changed e_a")
 
 
 class Picture:
@@ -699,7 +703,18 @@ def screenshot(display, program, path):
     program.keys("Tab")
     program.type("-4000")
     program.keys("Tab", "Tab", "Return", "shift+Tab")
-    program.settle()
+    # Shift+Tab selects e_ergebnis's text, and Ctrl+C, handled after the
+    # keys before it, copies it; then the window is drawn once two pictures
+    # in a row are the same.
+    check(program.copied_by("the result", "ctrl+c") == "1.000,00", "4x - 4000 = 0 does not show 1.000,00")
+    previous = []
+
+    def drawn():
+        raw = Picture(program).raw
+        still = previous == [raw]
+        previous[:] = [raw]
+        return still
+    wait_for("the window drawn and still", drawn)
     # ImageMagick's own import; another "import" may stand earlier on the PATH.
     display.run("/usr/bin/import", "-window", program.window, "png:" + path)
 

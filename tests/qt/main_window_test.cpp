@@ -34,6 +34,12 @@ struct Separators {
 
 struct Described {
     ui::DialogDescription value;
+    // What its dialog shows, written out: the captions from left to right,
+    // the default button's and the first focused one's; empty for the
+    // tests that read no buttons.
+    QStringList captions{};
+    QString default_caption{};
+    QString focus_caption{};
 };
 
 }  // namespace
@@ -132,18 +138,6 @@ private:
         seen.parent = dialog.parentWidget();
         seen.window_blocked = QApplication::activeModalWidget() == &dialog && !window()->isActiveWindow();
         return seen;
-    }
-
-    // What the dialog of `description` would show.
-    static QStringList captions_of(const ui::DialogDescription& description) {
-        QStringList captions;
-        for (const ui::DialogButton& each : description.buttons) captions << QString::fromStdString(each.caption);
-        return captions;
-    }
-    static QString caption_of(const ui::DialogDescription& description, ui::DialogAnswer answer) {
-        const std::size_t index = description.index_of(answer);
-        return index < description.buttons.size() ? QString::fromStdString(description.buttons[index].caption)
-                                                  : QString();
     }
 
     // A window of its own, realised from the description of the main
@@ -803,11 +797,9 @@ private slots:
                                            "Press Cancel to kill the program."));
         QCOMPARE(seen.title, QStringLiteral("flinear_gui_tests"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        // The rest is the error dialog's description.
-        const ui::DialogDescription described = ui::error_dialog("flinear_gui_tests", "");
-        QCOMPARE(seen.captions, captions_of(described));
-        QCOMPARE(seen.default_caption, caption_of(described, described.default_answer));
-        QCOMPARE(seen.focus_caption, caption_of(described, described.first_focus));
+        QCOMPARE(seen.captions, (QStringList{QStringLiteral("&OK"), QStringLiteral("Cancel")}));
+        QCOMPARE(seen.default_caption, QStringLiteral("&OK"));
+        QCOMPARE(seen.focus_caption, QStringLiteral("&OK"));
         QCOMPARE(seen.parent, window());
         QVERIFY(seen.window_blocked);
 
@@ -864,13 +856,18 @@ private slots:
         QTest::addColumn<ui::DialogAnswer>("expected");
         const QString text = QStringLiteral("Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption."
                                             "\r\nPress Cancel to kill the program.");
-        const Described error{ui::error_dialog("rechner.neu", text.toStdString())};
+        const Described error{ui::error_dialog("rechner.neu", text.toStdString()),
+                              {QStringLiteral("&OK"), QStringLiteral("Cancel")}, QStringLiteral("&OK"),
+                              QStringLiteral("&OK")};
         Described turned = error;
         turned.value.buttons = {{ui::DialogAnswer::Ok, "&Ja"}, {ui::DialogAnswer::Cancel, "&Nein"}};
         turned.value.default_answer = ui::DialogAnswer::Cancel;
         turned.value.first_focus = ui::DialogAnswer::Cancel;
+        turned.captions = {QStringLiteral("&Ja"), QStringLiteral("&Nein")};
+        turned.default_caption = turned.focus_caption = QStringLiteral("&Nein");
         Described only_ok = error;
         only_ok.value.buttons = {{ui::DialogAnswer::Ok, "&OK"}};
+        only_ok.captions = {QStringLiteral("&OK")};
         Described escape_ok = error;
         escape_ok.value.escape_answer = ui::DialogAnswer::Ok;
         const ui::DialogAnswer ok = ui::DialogAnswer::Ok, cancel = ui::DialogAnswer::Cancel;
@@ -925,9 +922,9 @@ private slots:
         QCOMPARE(seen.title, QString::fromStdString(description.title));
         QCOMPARE(seen.text, QString::fromStdString(description.text).replace("\r\n", "\n"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(seen.captions, captions_of(description));
-        QCOMPARE(seen.default_caption, caption_of(description, description.default_answer));
-        QCOMPARE(seen.focus_caption, caption_of(description, description.first_focus));
+        QCOMPARE(seen.captions, described.captions);
+        QCOMPARE(seen.default_caption, described.default_caption);
+        QCOMPARE(seen.focus_caption, described.focus_caption);
         QCOMPARE(seen.parent, over_main_window ? window() : nullptr);
         if (over_main_window) {
             QTRY_VERIFY(window()->isActiveWindow());

@@ -41,14 +41,16 @@ TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
     EXPECT_EQ(platform.dialogs[0].second,
               "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
               "Press Cancel to kill the program.");
-    // The rest of the dialog is the error dialog's description.
-    const ui::DialogDescription expected = ui::error_dialog("rechner.neu", platform.dialogs[0].second);
+    // OK then Cancel, O its access key; Enter answers OK, Escape Cancel.
     ASSERT_EQ(platform.descriptions.size(), 1u);
-    ASSERT_EQ(platform.descriptions[0].buttons.size(), expected.buttons.size());
-    for (std::size_t i = 0; i < expected.buttons.size(); ++i)
-        EXPECT_EQ(platform.descriptions[0].buttons[i].caption, expected.buttons[i].caption);
-    EXPECT_EQ(platform.descriptions[0].default_answer, expected.default_answer);
-    EXPECT_EQ(platform.descriptions[0].escape_answer, expected.escape_answer);
+    const ui::DialogDescription& shown = platform.descriptions[0];
+    ASSERT_EQ(shown.buttons.size(), 2u);
+    EXPECT_EQ(shown.buttons[0].caption, "&OK");
+    EXPECT_EQ(shown.buttons[0].answer, ui::DialogAnswer::Ok);
+    EXPECT_EQ(shown.buttons[1].caption, "Cancel");
+    EXPECT_EQ(shown.buttons[1].answer, ui::DialogAnswer::Cancel);
+    EXPECT_EQ(shown.default_answer, ui::DialogAnswer::Ok);
+    EXPECT_EQ(shown.escape_answer, ui::DialogAnswer::Cancel);
     EXPECT_EQ(platform.captures_cancelled, 1);
     EXPECT_FALSE(app.reporting());
     EXPECT_FALSE(app.no_more_messages());
@@ -386,7 +388,6 @@ TEST_F(FormLoading, MissingDescriptionNamesTheClass) {
         FAIL() << "no error for a missing description";
     } catch (const Error& error) {
         EXPECT_EQ(error.kind(), ErrorKind::Form);
-        EXPECT_EQ(error.message(), ui::missing_form_message("Tflinear"));
         EXPECT_EQ(error.message(),
                   "Form resource Tflinear not found. For resourceless forms CreateNew constructor must be used. See "
                   "the global variable RequireDerivedFormResource.");

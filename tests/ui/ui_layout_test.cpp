@@ -1,5 +1,6 @@
-// The shipped window's layout and accelerators, and the place of the
-// error dialog, with a made-up font.
+// The shipped window's layout and tab order, and the place of the error
+// dialog, with a made-up font. Its accelerators are in the keyboard
+// rules' table (ui_keyboard_test.cpp).
 #include "table_rows.h"
 #include "ui_test_fixtures.h"
 
@@ -20,13 +21,8 @@ using flinear::ErrorKind;
 using flinear::test_rows::operator<<;
 using flinear::test_rows::row_name;
 using ui_test::LayoutRules;
-using ui_test::plain;
-using ui_test::shift;
-using ui_test::ctrl;
-using ui_test::alt;
-using ui_test::ctrl_alt;
 
-// ------------------------------------------------ layout and accelerators
+// ------------------------------------------------------------------- layout
 
 struct PlacedCase {
     const char* control;
@@ -120,40 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TabCase{"BitBtn1", false, "b_berechnen"}, TabCase{"e_ergebnis", false, "e_b"},
                     TabCase{"Label1", true, "e_a"}, TabCase{"Label1", false, "BitBtn1"}, TabCase{"", true, "e_a"},
                     TabCase{"", false, "BitBtn1"}),
-    row_name);
-
-struct AcceleratorCase {
-    const char* name;
-    char letter;
-    ui::KeyModifiers modifiers;
-    const char* focused;  // "" for no control
-    bool presses_close;
-};
-
-class Accelerators : public LayoutRules, public testing::WithParamInterface<AcceleratorCase> {};
-
-TEST_P(Accelerators, PressTheButtonOnlyWhereTheKeyboardRulesSay) {
-    const AcceleratorCase& c = GetParam();
-    const ui::Control* focused = *c.focused ? &control(c.focused) : nullptr;
-    ui::Button* pressed = ui::accelerator_button(*form, c.letter, c.modifiers, focused);
-    EXPECT_EQ(pressed, c.presses_close ? form->BitBtn1 : nullptr);
-}
-INSTANTIATE_TEST_SUITE_P(
-    ShippedWindow, Accelerators,
-    testing::Values(AcceleratorCase{"alt_c_in_field", 'c', alt, "e_a", true},
-                    AcceleratorCase{"alt_upper_c_in_field", 'C', alt, "e_ergebnis", true},
-                    AcceleratorCase{"alt_c_without_focus", 'c', alt, "", true},
-                    AcceleratorCase{"c_in_field", 'c', plain, "e_b", false},
-                    AcceleratorCase{"c_on_berechnen", 'c', plain, "b_berechnen", true},
-                    AcceleratorCase{"upper_c_on_close", 'C', shift, "BitBtn1", true},
-                    AcceleratorCase{"c_without_focus", 'c', plain, "", false},
-                    AcceleratorCase{"c_on_label", 'c', plain, "Label1", false},
-                    AcceleratorCase{"ctrl_c_on_button", 'c', ctrl, "b_berechnen", false},
-                    AcceleratorCase{"ctrl_alt_c_in_field", 'c', ctrl_alt, "e_a", false},
-                    AcceleratorCase{"alt_b_has_no_button", 'b', alt, "e_a", false},
-                    AcceleratorCase{"o_on_button", 'o', plain, "b_berechnen", false},
-                    AcceleratorCase{"alt_ampersand", '&', alt, "e_a", false},
-                    AcceleratorCase{"alt_non_ascii_byte", '\xE7', alt, "e_a", false}),
     row_name);
 
 // ------------------------------------------------- the error dialog's place

@@ -74,62 +74,122 @@ TEST(DialogText, HasTheMessageAnEmptyLineAndTheTwoInstructions) {
               "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.");
 }
 
-// The error dialog's description, which every toolkit builds its dialog
-// from: each row reads one of its parts.
+// The error dialog that the application object describes for an error,
+// which every toolkit builds its dialog from, read part by part as the
+// user meets it; each row's expectation is the whole dialog written out.
 std::string answer_name(ui::DialogAnswer answer) { return answer == ui::DialogAnswer::Ok ? "Ok" : "Cancel"; }
 
 std::string caption_of(const ui::DialogDescription& dialog, ui::DialogAnswer answer) {
-    const std::size_t index = dialog.index_of(answer);
-    return index < dialog.buttons.size() ? dialog.buttons[index].caption : "(no button)";
+    const auto found = std::find_if(dialog.buttons.begin(), dialog.buttons.end(),
+                                    [answer](const ui::DialogButton& each) { return each.answer == answer; });
+    return found != dialog.buttons.end() ? found->caption : "(no button)";
+}
+
+std::string as_read(const ui::DialogDescription& dialog) {
+    std::string read = "title: " + dialog.title + "\n";
+    read += std::string("icon: ") + (dialog.icon == ui::DialogIcon::Error ? "error" : "other") + "\n";
+    read += "text: " + dialog.text + "\n";
+    read += "buttons:";
+    for (const ui::DialogButton& each : dialog.buttons) read += " [" + each.caption + "] " + answer_name(each.answer);
+    read += "\nEnter presses: " + caption_of(dialog, dialog.default_answer) + "\n";
+    read += "first focus: " + caption_of(dialog, dialog.first_focus) + "\n";
+    read += "Escape answers: " + answer_name(dialog.escape_answer) + "\n";
+    return read;
 }
 
 struct DescriptionRow {
     const char* name;
-    std::function<std::string(const ui::DialogDescription&)> read;
+    Error error;
     std::string expected;
 };
 
 void PrintTo(const DescriptionRow& row, std::ostream* os) { *os << row.name; }
 
-class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {};
+class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {
+protected:
+    void SetUp() override { ui::process_state() = {}; }
+    void TearDown() override { ui::process_state() = {}; }
+};
 
 TEST_P(ErrorDialogDescription, NamesEveryPartOfTheDialog) {
-    const ui::DialogDescription dialog = ui::error_dialog("rechner.neu", "Floating point overflow.\r\n\r\nPress");
-    EXPECT_EQ(GetParam().read(dialog), GetParam().expected);
+    ui_test::RecordingPlatform platform;
+    ui::Application app(platform);
+    app.initialize();
+    app.report(GetParam().error);
+    ASSERT_EQ(platform.descriptions.size(), 1u);
+    EXPECT_EQ(as_read(platform.descriptions[0]), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorDialogDescription,
     testing::Values(
-        DescriptionRow{"title", [](const ui::DialogDescription& d) { return d.title; }, "rechner.neu"},
-        DescriptionRow{"text_as_given", [](const ui::DialogDescription& d) { return d.text; },
-                       "Floating point overflow.\r\n\r\nPress"},
-        DescriptionRow{"error_icon",
-                       [](const ui::DialogDescription& d) {
-                           return std::string(d.icon == ui::DialogIcon::Error ? "error" : "other");
-                       },
-                       "error"},
-        DescriptionRow{"buttons_in_order",
-                       [](const ui::DialogDescription& d) {
-                           std::string all;
-                           for (const ui::DialogButton& b : d.buttons) all += b.caption + "=" + answer_name(b.answer) + ";";
-                           return all;
-                       },
-                       "&OK=Ok;Cancel=Cancel;"},
-        DescriptionRow{"ok_is_the_default",
-                       [](const ui::DialogDescription& d) { return caption_of(d, d.default_answer); }, "&OK"},
-        DescriptionRow{"escape_answers_cancel",
-                       [](const ui::DialogDescription& d) { return answer_name(d.escape_answer); }, "Cancel"},
-        DescriptionRow{"ok_has_the_first_focus",
-                       [](const ui::DialogDescription& d) { return caption_of(d, d.first_focus); }, "&OK"},
-        DescriptionRow{"an_answer_without_a_button",
-                       [](const ui::DialogDescription& d) {
-                           ui::DialogDescription only_ok = d;
-                           only_ok.buttons.pop_back();
-                           return caption_of(only_ok, ui::DialogAnswer::Cancel);
-                       },
-                       "(no button)"}),
+        DescriptionRow{"overflow", Error(ErrorKind::ArithmeticOverflow),
+                       "title: rechner.neu\n"
+                       "icon: error\n"
+                       "text: Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                       "Press Cancel to kill the program.\n"
+                       "buttons: [&OK] Ok [Cancel] Cancel\n"
+                       "Enter presses: &OK\n"
+                       "first focus: &OK\n"
+                       "Escape answers: Cancel\n"},
+        DescriptionRow{"division_by_zero", Error(ErrorKind::DivisionByZero),
+                       "title: rechner.neu\n"
+                       "icon: error\n"
+                       "text: Division by zero.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                       "Press Cancel to kill the program.\n"
+                       "buttons: [&OK] Ok [Cancel] Cancel\n"
+                       "Enter presses: &OK\n"
+                       "first focus: &OK\n"
+                       "Escape answers: Cancel\n"},
+        DescriptionRow{"invalid_operation", Error(ErrorKind::InvalidOperation),
+                       "title: rechner.neu\n"
+                       "icon: error\n"
+                       "text: Invalid floating point operation.\r\n\r\nPress OK to ignore and risk data "
+                       "corruption.\r\nPress Cancel to kill the program.\n"
+                       "buttons: [&OK] Ok [Cancel] Cancel\n"
+                       "Enter presses: &OK\n"
+                       "first focus: &OK\n"
+                       "Escape answers: Cancel\n"},
+        DescriptionRow{"conversion", Error(ErrorKind::Conversion, "\"abc\" is an invalid float"),
+                       "title: rechner.neu\n"
+                       "icon: error\n"
+                       "text: \"abc\" is an invalid float.\r\n\r\nPress OK to ignore and risk data "
+                       "corruption.\r\nPress Cancel to kill the program.\n"
+                       "buttons: [&OK] Ok [Cancel] Cancel\n"
+                       "Enter presses: &OK\n"
+                       "first focus: &OK\n"
+                       "Escape answers: Cancel\n"},
+        DescriptionRow{"empty_message", Error(ErrorKind::Conversion, ""),
+                       "title: rechner.neu\n"
+                       "icon: error\n"
+                       "text: \r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                       "Press Cancel to kill the program.\n"
+                       "buttons: [&OK] Ok [Cancel] Cancel\n"
+                       "Enter presses: &OK\n"
+                       "first focus: &OK\n"
+                       "Escape answers: Cancel\n"},
+        DescriptionRow{"missing_form_ends_with_its_period",
+                       Error(ErrorKind::Form,
+                             "Form resource Tflinear not found. For resourceless forms CreateNew constructor must "
+                             "be used. See the global variable RequireDerivedFormResource."),
+                       "title: rechner.neu\n"
+                       "icon: error\n"
+                       "text: Form resource Tflinear not found. For resourceless forms CreateNew constructor must "
+                       "be used. See the global variable RequireDerivedFormResource.\r\n\r\nPress OK to ignore "
+                       "and risk data corruption.\r\nPress Cancel to kill the program.\n"
+                       "buttons: [&OK] Ok [Cancel] Cancel\n"
+                       "Enter presses: &OK\n"
+                       "first focus: &OK\n"
+                       "Escape answers: Cancel\n"}),
     row_name);
+
+// An answer that no button gives stands past the buttons.
+TEST(DialogButtons, AnAnswerWithoutAButtonIsPastTheButtons) {
+    ui::DialogDescription only_ok = ui::error_dialog("rechner.neu", "text");
+    only_ok.buttons = {{ui::DialogAnswer::Ok, "&OK"}};
+    EXPECT_EQ(only_ok.index_of(ui::DialogAnswer::Ok), 0u);
+    EXPECT_EQ(only_ok.index_of(ui::DialogAnswer::Cancel), 1u);
+}
 
 // What a dialog answers when it ends with the button at an index, or with
 // none (Escape, Alt+F4, the close box, a dialog that could not be shown).

@@ -179,10 +179,22 @@ const ui::DialogDescription escape_ok = escape_ok_description();
 constexpr bool task_dialog = true;
 constexpr bool own_dialog = false;
 
+// What a dialog shows of its buttons, written out: the captions from left
+// to right, the default button's and the first focused one's.
+struct ShownButtons {
+    std::vector<std::wstring> captions;
+    std::wstring default_caption;
+    std::wstring focus_caption;
+};
+const ShownButtons ok_cancel{{L"&OK", L"Cancel"}, L"&OK", L"&OK"};
+const ShownButtons ja_nein_on_nein{{L"&Ja", L"&Nein"}, L"&Nein", L"&Nein"};
+const ShownButtons ok_alone{{L"&OK"}, L"&OK", L"&OK"};
+
 struct AnswerCase {
     const char* name;
     bool task_dialog;  // allowed; else the dialog of our own is forced
     const ui::DialogDescription* description;
+    const ShownButtons* shown;
     std::function<void(HWND)> answer;
     ui::DialogAnswer expected;
     bool shown_as_task_dialog;
@@ -207,8 +219,6 @@ protected:
     }
 };
 
-std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAgain) {
     const AnswerCase& c = GetParam();
     const ui::DialogDescription& description = *c.description;
@@ -227,11 +237,9 @@ TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAga
         EXPECT_EQ(seen.own_dialog_icon, reinterpret_cast<LRESULT>(LoadIconW(nullptr, IDI_ERROR)))
             << "the dialog of our own does not show the system's error icon";
     }
-    std::vector<std::wstring> captions;
-    for (const ui::DialogButton& button : description.buttons) captions.push_back(wide(button.caption));
-    EXPECT_EQ(seen.captions, captions);
-    EXPECT_EQ(seen.default_caption, wide(description.buttons[description.index_of(description.default_answer)].caption));
-    EXPECT_EQ(seen.focus_caption, wide(description.buttons[description.index_of(description.first_focus)].caption));
+    EXPECT_EQ(seen.captions, c.shown->captions);
+    EXPECT_EQ(seen.default_caption, c.shown->default_caption);
+    EXPECT_EQ(seen.focus_caption, c.shown->focus_caption);
     EXPECT_FALSE(seen.other_window_enabled) << "the program's windows stay enabled while the dialog is open";
     EXPECT_TRUE(IsWindowEnabled(other_window));
     EXPECT_EQ(GetActiveWindow(), other_window) << "the activation is not given back";
@@ -240,38 +248,38 @@ TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAga
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorDialogAnswers,
     testing::Values(
-        AnswerCase{"fallback_enter", own_dialog, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Ok, own_dialog},
-        AnswerCase{"fallback_escape", own_dialog, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
-                   ui::DialogAnswer::Cancel, own_dialog},
-        AnswerCase{"fallback_cancel_button", own_dialog, &error_description, [](HWND d) { click(d, L"Cancel"); },
-                   ui::DialogAnswer::Cancel, own_dialog},
-        AnswerCase{"fallback_ok_button", own_dialog, &error_description, [](HWND d) { click(d, L"&OK"); },
-                   ui::DialogAnswer::Ok, own_dialog},
-        AnswerCase{"fallback_close_box", own_dialog, &error_description,
-                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, own_dialog},
-        AnswerCase{"fallback_turned_enter", own_dialog, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Cancel, own_dialog},
-        AnswerCase{"fallback_turned_ja_button", own_dialog, &cancel_first, [](HWND d) { click(d, L"&Ja"); },
-                   ui::DialogAnswer::Ok, own_dialog},
-        AnswerCase{"fallback_no_button_for_escape_escape", own_dialog, &only_ok,
+        AnswerCase{"fallback_enter", own_dialog, &error_description, &ok_cancel,
+                   [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"fallback_escape", own_dialog, &error_description, &ok_cancel,
                    [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel, own_dialog},
-        AnswerCase{"fallback_no_button_for_escape_close_box", own_dialog, &only_ok,
-                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, own_dialog},
-        AnswerCase{"fallback_escape_answering_ok", own_dialog, &escape_ok, [](HWND d) { press_key(d, VK_ESCAPE); },
+        AnswerCase{"fallback_cancel_button", own_dialog, &error_description, &ok_cancel,
+                   [](HWND d) { click(d, L"Cancel"); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_ok_button", own_dialog, &error_description, &ok_cancel, [](HWND d) { click(d, L"&OK"); },
                    ui::DialogAnswer::Ok, own_dialog},
-        AnswerCase{"task_dialog_enter", task_dialog, &error_description, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Ok, task_dialog},
-        AnswerCase{"task_dialog_escape", task_dialog, &error_description, [](HWND d) { press_key(d, VK_ESCAPE); },
-                   ui::DialogAnswer::Cancel, task_dialog},
-        AnswerCase{"task_dialog_close_box", task_dialog, &error_description,
-                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, task_dialog},
-        AnswerCase{"task_dialog_turned_enter", task_dialog, &cancel_first, [](HWND d) { press_key(d, VK_RETURN); },
-                   ui::DialogAnswer::Cancel, task_dialog},
-        AnswerCase{"task_dialog_no_button_for_escape_enter", task_dialog, &only_ok,
+        AnswerCase{"fallback_close_box", own_dialog, &error_description, &ok_cancel,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_turned_enter", own_dialog, &cancel_first, &ja_nein_on_nein,
+                   [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_turned_ja_button", own_dialog, &cancel_first, &ja_nein_on_nein,
+                   [](HWND d) { click(d, L"&Ja"); }, ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"fallback_no_button_for_escape_escape", own_dialog, &only_ok, &ok_alone,
+                   [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_no_button_for_escape_close_box", own_dialog, &only_ok, &ok_alone,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, own_dialog},
+        AnswerCase{"fallback_escape_answering_ok", own_dialog, &escape_ok, &ok_cancel,
+                   [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Ok, own_dialog},
+        AnswerCase{"task_dialog_enter", task_dialog, &error_description, &ok_cancel,
                    [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok, task_dialog},
-        AnswerCase{"escape_answering_ok_falls_back", task_dialog, &escape_ok, [](HWND d) { press_key(d, VK_ESCAPE); },
-                   ui::DialogAnswer::Ok, own_dialog}),
+        AnswerCase{"task_dialog_escape", task_dialog, &error_description, &ok_cancel,
+                   [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Cancel, task_dialog},
+        AnswerCase{"task_dialog_close_box", task_dialog, &error_description, &ok_cancel,
+                   [](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, ui::DialogAnswer::Cancel, task_dialog},
+        AnswerCase{"task_dialog_turned_enter", task_dialog, &cancel_first, &ja_nein_on_nein,
+                   [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Cancel, task_dialog},
+        AnswerCase{"task_dialog_no_button_for_escape_enter", task_dialog, &only_ok, &ok_alone,
+                   [](HWND d) { press_key(d, VK_RETURN); }, ui::DialogAnswer::Ok, task_dialog},
+        AnswerCase{"escape_answering_ok_falls_back", task_dialog, &escape_ok, &ok_cancel,
+                   [](HWND d) { press_key(d, VK_ESCAPE); }, ui::DialogAnswer::Ok, own_dialog}),
     row_name);
 
 // Ctrl+C in either dialog: its title, text and buttons on the clipboard as
