@@ -270,7 +270,9 @@ bool apply_common(Control& control, const NodeApplier& applier, std::string_view
     else if (key == "Font.Height") control.font.height = applier.integer();
     else if (key == "Font.Color") control.font.color = applier.color();
     else if (key == "ParentFont") control.parent_font = applier.boolean();
-    else if (key == "ParentColor") control.parent_color = applier.boolean();
+    // Every control is drawn in its kind's system colour, whatever the
+    // description says; the value is checked all the same.
+    else if (key == "ParentColor") static_cast<void>(applier.boolean());
     else if (key == "AccessibleName") control.accessible_name = applier.string();
     else return false;
     return true;

@@ -69,7 +69,6 @@ public:
     Bounds bounds;
     Font font;
     bool parent_font = true;
-    bool parent_color = true;
     int tab_order = -1;          // -1: takes no part in the tab order
     std::string accessible_name;
     // A label that a screen reader reads the control with, besides the one

@@ -166,7 +166,7 @@ void WindowInput::give_focus(Control& control, FocusEntry entry, InputTarget& ta
 
 bool WindowInput::give_focus_back(InputTarget& target) {
     if (focused_) give_focus(*focused_, FocusEntry::Restore, target);
-    else if (Control* first = first_focus(chain_)) give_focus(*first, FocusEntry::Keyboard, target);
+    else if (!chain_.empty()) give_focus(*chain_.front(), FocusEntry::Keyboard, target);
     else return false;
     return true;
 }

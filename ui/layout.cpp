@@ -30,7 +30,6 @@ Bounds control_bounds(const Control& control, const TextMeasure& measure) {
     return bounds;
 }
 
-Control* first_focus(std::span<Control* const> chain) noexcept { return chain.empty() ? nullptr : chain.front(); }
 
 Control* tab_neighbour(std::span<Control* const> chain, const Control* from, bool forward) noexcept {
     if (chain.empty()) return nullptr;

@@ -37,11 +37,6 @@ Bounds client_area(const Form& form) noexcept;
 // height of the rule above; everything else keeps what is stored.
 Bounds control_bounds(const Control& control, const TextMeasure& measure);
 
-// The control that takes the focus when the window is first shown: the
-// first of `chain`, the controls that take the focus by tab order
-// (Form::tab_chain); none when no control takes the focus.
-Control* first_focus(std::span<Control* const> chain) noexcept;
-
 // The control after (`forward`) or before `from` in `chain`, wrapping at
 // both ends; from a control outside the chain, the first or the last.
 // None when no control takes the focus.

@@ -174,7 +174,6 @@ private slots:
     }
 
     void init() {
-        ui::process_state() = {};
         Tflinear::number_settings = {',', '.'};
         platform_ = std::make_unique<ui::qt::QtPlatform>();
         app_ = std::make_unique<ui::Application>(*platform_);

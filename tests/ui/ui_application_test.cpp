@@ -27,8 +27,6 @@ using ui_test::TextPeer;
 
 class Reporting : public testing::Test {
 protected:
-    void SetUp() override { ui::process_state() = {}; }
-    void TearDown() override { ui::process_state() = {}; }
     RecordingPlatform platform;
 };
 
@@ -50,8 +48,7 @@ TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
     EXPECT_EQ(platform.descriptions[0].default_answer, expected.default_answer);
     EXPECT_EQ(platform.descriptions[0].escape_answer, expected.escape_answer);
     EXPECT_EQ(platform.captures_cancelled, 1);
-    EXPECT_FALSE(app.reporting());
-    EXPECT_FALSE(app.no_more_messages());
+    EXPECT_EQ(app.stage(), ui::Stage::Running);
 }
 
 TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
@@ -64,8 +61,9 @@ TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
     } catch (const ProcessEnded& ended) {
         EXPECT_EQ(ended.exit_code, 0);
     }
-    EXPECT_TRUE(app.no_more_messages());
-    EXPECT_TRUE(ui::process_state().halting);
+    EXPECT_EQ(app.stage(), ui::Stage::Halting);
+    EXPECT_NO_THROW(app.report(Error(ErrorKind::DivisionByZero)));
+    EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
 TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
@@ -175,14 +173,16 @@ TEST_F(Reporting, MissingFormAnsweredWithCancelEndsWithZero) {
 
 TEST_F(Reporting, StartupErrorWhileHaltingEndsWithZeroAtOnce) {
     ui::Application app(platform);
-    ui::process_state().halting = true;
+    app.initialize();
+    platform.answers = {ui::DialogAnswer::Cancel};
+    EXPECT_THROW(app.report(Error(ErrorKind::DivisionByZero)), ProcessEnded);
     try {
         app.execute([](ui::Application&) { throw Error(ErrorKind::ArithmeticOverflow); });
         FAIL() << "the last-resort handler did not end the process";
     } catch (const ProcessEnded& ended) {
         EXPECT_EQ(ended.exit_code, 0);
     }
-    EXPECT_TRUE(platform.dialogs.empty());
+    EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
 TEST_F(Reporting, NormalRunEndsWithZero) {
@@ -211,7 +211,6 @@ TEST_F(Reporting, TheDialogIsToldTheMainWindowOnceThereIsOne) {
 class ToolkitWindows : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.log_peers = true;
         platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
     }
@@ -270,8 +269,6 @@ TEST_F(ToolkitWindows, ReleasingTheWindowKeepsTheLastTextsOfTheControls) {
 
 class FormLoading : public testing::Test {
 protected:
-    void SetUp() override { ui::process_state() = {}; }
-
     std::string load_error(std::string description) {
         platform.resources["TFLINEAR"] = std::move(description);
         ui::Application app(platform);
@@ -446,7 +443,6 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
 class CloseButton : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
         app.create_form(form);
     }

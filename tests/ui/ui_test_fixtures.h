@@ -128,7 +128,6 @@ public:
 class LayoutRules : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
         app.create_form(form);
     }

@@ -516,7 +516,6 @@ HWND control_in(const ui::win32::FormWindow& in, const ui::Control* which) {
 class RealisedWindows : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.start_windowing("rechner.neu");
         application.create_form(form);
         ASSERT_NE(form, nullptr);
@@ -741,7 +740,6 @@ class DialogAtStartUp : public testing::TestWithParam<OwnerRow> {};
 
 TEST_P(DialogAtStartUp, EnablesTheApplicationWindowBeforeItGoes) {
     const OwnerRow& row = GetParam();
-    ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(!row.task_dialog);
     ui::Application application(platform);
@@ -906,7 +904,6 @@ std::vector<std::wstring> window_classes_of_this_thread() {
 }
 
 TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
-    ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     ui::Application application(platform);
     // The dialog of our own, whose text can be read.
@@ -1013,7 +1010,6 @@ struct NothingTrappedAfterwards {
 // calculate command still reports its overflow, and the fields stay as
 // it left them. In the dialog of our own, whose text is a control.
 TEST(CalculateCommand, ReportsTheOverflowAfterADllMaskedTheTraps) {
-    ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(true);
     ui::Application application(platform);

@@ -1,6 +1,5 @@
 #include "form_window.h"
 
-#include "picture.h"
 #include "win32_platform.h"
 #include "window_procedure.h"
 
@@ -11,6 +10,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace ui::win32 {
 
@@ -22,6 +22,15 @@ constexpr UINT_PTR subclass_id = 1;
 // The layout's pixels are the screen's: no scaling, and the frame goes
 // around the stored client area.
 constexpr DWORD form_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// An icon of the PNG `bytes`, its alpha channel kept; nullptr when the
+// bytes are no picture. An icon image may be a whole PNG file (since
+// Windows Vista), which the system decodes with its alpha channel; the
+// size is the picture's.
+HICON icon_from_png(std::string_view bytes) noexcept {
+    auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+    return CreateIconFromResourceEx(data, static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+}
 
 bool key_held(int virtual_key) noexcept { return GetKeyState(virtual_key) < 0; }
 
