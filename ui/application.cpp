@@ -2,6 +2,7 @@
 
 #include "error_text.h"
 #include "error_trap.h"
+#include "form_description.h"
 
 #include <cctype>
 #include <utility>

@@ -4,6 +4,7 @@
 #include "runtime/fpenv.h"
 #include "ui/application.h"
 #include "ui/error_text.h"
+#include "ui/form_description.h"
 #include "ui/qt/qt_platform.h"
 #include "ulinear/tflinear.h"
 

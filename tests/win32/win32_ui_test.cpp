@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/dialog.h"
 #include "ui/error_trap.h"
+#include "ui/form_description.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
