@@ -54,6 +54,20 @@ public:
     [[noreturn]] virtual void end_process(int exit_code) = 0;
 };
 
+struct PlatformOptions {
+    // Where the toolkit reads the resources, in its own notation, in place
+    // of the program's own ones (empty). Lets a test start the program
+    // without its form description.
+    std::string resource_prefix;
+};
+
+// Starts the windowing toolkit of this build and returns its platform,
+// which owns what the toolkit needs for the life of the program. `argc`
+// and `argv` are the process's, for a toolkit that reads its own options
+// from them. The build links exactly one toolkit, which defines this; the
+// start-up itself names none.
+std::unique_ptr<Platform> start_platform(int& argc, char** argv, const PlatformOptions& options);
+
 // Where the program is, as far as its end is concerned. Each stage says
 // what becomes of an error that arrives in it.
 enum class Stage {
