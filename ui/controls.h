@@ -167,13 +167,41 @@ std::vector<const Control*> labelled_controls(const Form& form, const Label& lab
 std::string_view standard_caption(BitBtnKind kind) noexcept;
 std::string_view standard_glyph(BitBtnKind kind) noexcept;
 
-// What the toolkit realises of a window. The window owns it; destroying
-// it destroys the toolkit's window and controls.
+struct Size {
+    int width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// How a control receives the focus: by a mouse button going down on it;
+// given back as it was when its window is activated again (after another
+// window, such as the error dialog, was active), which is no new entry; or
+// in any other way (first focus, Tab, arrows, the program).
+enum class FocusEntry { Keyboard, Mouse, Restore };
+
+// Where the system hides the underlines of accelerators and the focus
+// rectangle until the keyboard is used, the ones that a key shows.
+enum class KeyboardCues { None, Focus, Accelerators };
+
+// What the toolkit realises of a window: what the window's rules
+// (keyboard.h, layout.h) and the application object ask of it. The window
+// owns it; destroying it destroys the toolkit's window and controls.
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
     virtual void show_window() = 0;
     virtual void hide_window() = 0;
+
+    // Gives `control` the focus; the toolkit then reports its arrival to
+    // WindowInput::focus_entered, where the rules take `entry` for it.
+    virtual void focus(Control& control, FocusEntry entry) = 0;
+    // Gives the window itself the focus, which none of its controls then has.
+    virtual void focus_window() = 0;
+    virtual void select_all(Control& field) = 0;
+    virtual void show_cues(KeyboardCues cues) = 0;
+
+    // Width and height in pixels of `utf8` drawn as one line in the font
+    // of `control`; the height is that of a line, whatever the characters.
+    virtual Size text_size(const Control& control, std::string_view utf8) const = 0;
 };
 
 // What a window needs of the application that owns it: whether it is the

@@ -102,7 +102,7 @@ OwnedFont create_font(const ui::Font& font) {
                                  font.name.empty() ? L"Arial" : flinear::to_utf16(font.name).c_str()));
 }
 
-ui::Size Win32TextMeasure::text_size(const ui::Control& control, std::string_view utf8) const {
+ui::Size FormWindow::text_size(const ui::Control& control, std::string_view utf8) const {
     const std::wstring text = flinear::to_utf16(utf8);
     const OwnedFont font = control.parent_font ? OwnedFont() : create_font(control.font);
     const ScreenContext screen;
@@ -200,7 +200,6 @@ FormWindow::FormWindow(Win32Platform& platform, ui::Form& form)
 }
 
 void FormWindow::create_controls(HINSTANCE instance) {
-    const Win32TextMeasure measure;
     for (const auto& control : form_.controls()) {
         const wchar_t* window_class = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -221,7 +220,7 @@ void FormWindow::create_controls(HINSTANCE instance) {
             break;
         }
         if (input_.takes_focus(*control)) style |= WS_TABSTOP;
-        const ui::Bounds placed = ui::control_bounds(*control, measure);
+        const ui::Bounds placed = ui::control_bounds(*control, *this);
         const std::wstring text = flinear::to_utf16(control->text());
         // A child window: the form's window destroys it with itself.
         HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, placed.left, placed.top, placed.width,

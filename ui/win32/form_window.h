@@ -27,12 +27,6 @@ namespace ui::win32 {
 // for a positive one; the rest as every control font of the layout has it.
 OwnedFont create_font(const ui::Font& font);
 
-// Text sizes in the fonts that create_font gives, on the screen.
-class Win32TextMeasure : public ui::TextMeasure {
-public:
-    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
-};
-
 class FormWindow;
 
 // A native control, whose window the form's window owns and destroys. Its
@@ -67,7 +61,7 @@ private:
 
 // A top-level window and its controls. Each handle has its owner here, so
 // that a construction that fails half-way leaves nothing behind.
-class FormWindow : public ui::FormPeer, private ui::InputTarget {
+class FormWindow : public ui::FormPeer {
 public:
     FormWindow(Win32Platform& platform, ui::Form& form);
     FormWindow(const FormWindow&) = delete;
@@ -75,6 +69,12 @@ public:
 
     void show_window() override;
     void hide_window() override;
+    void focus(ui::Control& control, ui::FocusEntry entry) override;
+    void focus_window() override;
+    void select_all(ui::Control& field) override;
+    void show_cues(ui::KeyboardCues cues) override;
+    // In the fonts that create_font gives, on the screen.
+    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
 
     HWND hwnd() const noexcept { return window_.get(); }
     ui::Form& form() const noexcept { return form_; }
@@ -105,10 +105,6 @@ public:
 
 private:
     void create_controls(HINSTANCE instance);
-    void focus(ui::Control& control, ui::FocusEntry entry) override;
-    void focus_window() override;
-    void select_all(ui::Control& field) override;
-    void show_cues(ui::KeyboardCues cues) override;
 
     Win32Platform& platform_;
     ui::Form& form_;
