@@ -85,7 +85,7 @@ enum class Stage {
     Halting,
 };
 
-class Application final : public FormOwner {
+class Application final {
 public:
     // Becomes the current application object until it ends.
     explicit Application(Platform& platform);
@@ -111,7 +111,7 @@ public:
     // Shows the main window and runs the event loop until termination.
     void run();
     // Asks the event loop to end after the event in progress.
-    void terminate() override;
+    void terminate();
 
     // Nothing escapes these but what a platform's end_process throws in
     // place of ending the process; such a platform (a test's) must not be
@@ -124,7 +124,7 @@ public:
     void last_resort_current_exception();
 
     std::string title() const;
-    Form* main_form() const noexcept override { return main_form_; }
+    Form* main_form() const noexcept { return main_form_; }
 
     Stage stage() const noexcept { return stage_; }
     bool terminated() const noexcept { return stage_ == Stage::Terminated; }

@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "application.h"
 #include "error_trap.h"
 
 #include <algorithm>

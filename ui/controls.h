@@ -204,29 +204,19 @@ public:
     virtual Size text_size(const Control& control, std::string_view utf8) const = 0;
 };
 
-// What a window needs of the application that owns it: whether it is the
-// main window, and the end of the application. Handed down to the window,
-// so that nothing in the window or its controls reaches up to the
-// application object.
-class FormOwner {
-public:
-    virtual Form* main_form() const noexcept = 0;
-    // Asks the event loop to end after the event in progress.
-    virtual void terminate() = 0;
-
-protected:
-    ~FormOwner() = default;
-};
+// The application object that owns the windows (application.h): a window
+// asks it whether it is the main window, and ends it.
+class Application;
 
 class Form {
 public:
-    explicit Form(FormOwner& owner) : owner_(owner) {}
+    explicit Form(Application& owner) : owner_(owner) {}
     // The toolkit's window goes before the controls that it draws.
     virtual ~Form() { release_peer(); }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    FormOwner& owner() const noexcept { return owner_; }
+    Application& owner() const noexcept { return owner_; }
 
     std::string name;
     std::string caption;
@@ -260,7 +250,7 @@ public:
     void release_peer();
 
 private:
-    FormOwner& owner_;
+    Application& owner_;
     std::vector<std::unique_ptr<Control>> controls_;
     std::unique_ptr<FormPeer> peer_;
 };

@@ -238,12 +238,12 @@ void EditWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8))
 
 void EditWidget::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
-    window_.mouse_pressed(field_, neutral_button(event));
+    window_.input().mouse_pressed(field_, neutral_button(event), window_);
 }
 
 void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    window_.mouse_released(field_, neutral_button(event));
+    window_.input().mouse_released(field_, neutral_button(event), window_);
 }
 
 ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent) : QPushButton(parent), button_(button) {

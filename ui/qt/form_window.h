@@ -50,10 +50,9 @@ public:
     void adopt_control(QWidget* widget, ui::Control& control);
     QWidget* widget_of(const ui::Control& control) const noexcept;
 
-    // A mouse button went down or up on an edit field, after its own
-    // handling.
-    void mouse_pressed(ui::Control& field, ui::MouseButton button) { input_.mouse_pressed(field, button, *this); }
-    void mouse_released(ui::Control& field, ui::MouseButton button) { input_.mouse_released(field, button, *this); }
+    // The window's rules, which carry out what they decide through this
+    // window.
+    ui::WindowInput& input() noexcept { return input_; }
 
 protected:
     bool event(QEvent* event) override;

@@ -140,27 +140,28 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_SETFOCUS: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        owner_.control_focused(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard);
+        owner_.input().focus_entered(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard,
+                                     owner_);
         return result;
     }
     case WM_KILLFOCUS: {
         const auto next = reinterpret_cast<HWND>(wparam);
         const bool within = next && GetAncestor(next, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT);
         const ControlWindow* next_control = within ? owner_.control_window(next) : nullptr;
-        owner_.control_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow,
-                            next_control ? &next_control->control() : nullptr);
+        owner_.input().focus_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow,
+                                  next_control ? &next_control->control() : nullptr);
         return DefSubclassProc(hwnd_, message, wparam, lparam);
     }
     case WM_LBUTTONDOWN: {
         in_left_press_ = true;
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
         in_left_press_ = false;
-        owner_.mouse_pressed(control_, ui::MouseButton::Left);
+        owner_.input().mouse_pressed(control_, ui::MouseButton::Left, owner_);
         return result;
     }
     case WM_LBUTTONUP: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        owner_.mouse_released(control_, ui::MouseButton::Left);
+        owner_.input().mouse_released(control_, ui::MouseButton::Left, owner_);
         return result;
     }
     case WM_GETOBJECT:

@@ -80,14 +80,9 @@ public:
     ui::Form& form() const noexcept { return form_; }
     Win32Platform& platform() const noexcept { return platform_; }
 
-    // A control's focus and mouse messages, for the rules, which carry out
-    // what they decide through this window.
-    void control_focused(ui::Control& control, ui::FocusEntry entry) { input_.focus_entered(control, entry, *this); }
-    void control_left(const ui::Control& control, ui::FocusExit exit, const ui::Control* next) noexcept {
-        input_.focus_left(control, exit, next);
-    }
-    void mouse_pressed(ui::Control& control, ui::MouseButton button) { input_.mouse_pressed(control, button, *this); }
-    void mouse_released(ui::Control& control, ui::MouseButton button) { input_.mouse_released(control, button, *this); }
+    // The window's rules, which carry out what they decide through this
+    // window.
+    ui::WindowInput& input() noexcept { return input_; }
 
     // The window of ours that `any` (a control or the window) belongs to.
     static FormWindow* from(HWND any) noexcept;
