@@ -174,6 +174,10 @@ bool WindowInput::give_focus_back(FormPeer& target) {
 void WindowInput::window_activated(FormPeer& target) { give_focus_back(target); }
 
 void WindowInput::focus_entered(Control& control, FocusEntry entry, FormPeer& target) {
+    // The one place where a focus that these rules give comes back to
+    // them: the toolkit reports its arrival before FormPeer::focus returns
+    // (Win32's SetFocus sends WM_SETFOCUS at once, and cannot say how the
+    // focus was given), and it counts as the rules gave it.
     if (giving_ && giving_->control == &control) entry = giving_->entry;
     if (!takes_focus(control)) {
         if (!give_focus_back(target)) target.focus_window();

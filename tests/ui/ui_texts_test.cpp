@@ -104,11 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionRow{"title", [](const ui::DialogDescription& d) { return d.title; }, "rechner.neu"},
         DescriptionRow{"text_as_given", [](const ui::DialogDescription& d) { return d.text; },
                        "Floating point overflow.\r\n\r\nPress"},
-        DescriptionRow{"error_icon",
-                       [](const ui::DialogDescription& d) {
-                           return std::string(d.icon == ui::DialogIcon::Error ? "error" : "other");
-                       },
-                       "error"},
         DescriptionRow{"buttons_in_order",
                        [](const ui::DialogDescription& d) {
                            std::string all;

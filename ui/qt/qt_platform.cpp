@@ -74,13 +74,6 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 
 namespace {
 
-QMessageBox::Icon message_icon(ui::DialogIcon icon) noexcept {
-    switch (icon) {
-    case ui::DialogIcon::Error: return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
-}
-
 // The family the dialog falls back on: a proportional sans-serif that the
 // Debian package depends on (fonts-liberation), the one the main window's
 // Arial resolves to.
@@ -101,7 +94,7 @@ QFont dialog_font(const QFont& desktop_font) {
 }  // namespace
 
 ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
-    : QMessageBox(message_icon(description.icon), from_utf8(description.title),
+    : QMessageBox(QMessageBox::Critical, from_utf8(description.title),
                   from_utf8(description.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   QMessageBox::NoButton, parent),
       description_(std::move(description)) {
