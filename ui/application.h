@@ -68,23 +68,6 @@ struct PlatformOptions {
 // start-up itself names none.
 std::unique_ptr<Platform> start_platform(int& argc, char** argv, const PlatformOptions& options);
 
-// Where the program is, as far as its end is concerned. Each stage says
-// what becomes of an error that arrives in it.
-enum class Stage {
-    // Before initialize(): the error is dropped.
-    Starting,
-    // The event loop turns (or is about to): the error dialog shows it.
-    Running,
-    // The error dialog is open: another error ends the program with 0.
-    Reporting,
-    // Termination was asked for; it is never taken back, and the error is
-    // dropped.
-    Terminated,
-    // Cancel was answered: no more dialogs, and the program ends with 0,
-    // so does an error that reaches the last-resort handler.
-    Halting,
-};
-
 class Application final {
 public:
     // Becomes the current application object until it ends.
@@ -126,11 +109,26 @@ public:
     std::string title() const;
     Form* main_form() const noexcept { return main_form_; }
 
-    Stage stage() const noexcept { return stage_; }
     bool terminated() const noexcept { return stage_ == Stage::Terminated; }
-    bool reporting() const noexcept { return stage_ == Stage::Reporting; }
 
 private:
+    // Where the program is, as far as its end is concerned. Each stage says
+    // what becomes of an error that arrives in it.
+    enum class Stage {
+        // Before initialize(): the error is dropped.
+        Starting,
+        // The event loop turns (or is about to): the error dialog shows it.
+        Running,
+        // The error dialog is open: another error ends the program with 0.
+        Reporting,
+        // Termination was asked for; it is never taken back, and the error is
+        // dropped.
+        Terminated,
+        // Cancel was answered: no more dialogs, and the program ends with 0,
+        // so does an error that reaches the last-resort handler.
+        Halting,
+    };
+
     void load_form(Form& form, const FormClass& form_class);
     void adopt(std::unique_ptr<Form> form);
     void destroy_forms() noexcept;

@@ -812,7 +812,6 @@ private slots:
         QVERIFY(seen.window_blocked);
 
         QCOMPARE(result(), QStringLiteral("vorher"));
-        QVERIFY(!app_->reporting());
         QTRY_COMPARE(QApplication::focusWidget(), control("b_berechnen"));
         QTRY_VERIFY(window()->isActiveWindow());
 
@@ -821,6 +820,13 @@ private slots:
         type_into("e_b", QStringLiteral("-4"));
         QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
         QCOMPARE(result(), QStringLiteral("2,00"));
+
+        // The report is over: the next error has a dialog of its own.
+        auto ran_again = answer_dialog([](ui::qt::ErrorDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
+        type_into("e_a", QStringLiteral("1e-30"));
+        type_into("e_b", QStringLiteral("1e30"));
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QVERIFY(*ran_again);
     }
 
     // Something else on the window's thread (a library, a driver, an input

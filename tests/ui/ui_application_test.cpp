@@ -48,7 +48,9 @@ TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
     EXPECT_EQ(platform.descriptions[0].default_answer, expected.default_answer);
     EXPECT_EQ(platform.descriptions[0].escape_answer, expected.escape_answer);
     EXPECT_EQ(platform.captures_cancelled, 1);
-    EXPECT_EQ(app.stage(), ui::Stage::Running);
+    // The report is over: the next error has a dialog of its own.
+    app.report(Error(ErrorKind::DivisionByZero));
+    EXPECT_EQ(platform.dialogs.size(), 2u);
 }
 
 TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
@@ -61,7 +63,7 @@ TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
     } catch (const ProcessEnded& ended) {
         EXPECT_EQ(ended.exit_code, 0);
     }
-    EXPECT_EQ(app.stage(), ui::Stage::Halting);
+    // After Cancel no more dialogs.
     EXPECT_NO_THROW(app.report(Error(ErrorKind::DivisionByZero)));
     EXPECT_EQ(platform.dialogs.size(), 1u);
 }
@@ -91,7 +93,8 @@ TEST_F(Reporting, ErrorsAfterTerminationOrBeforeInitialisationAreDropped) {
     EXPECT_EQ(platform.quits, 1);
     app.report(Error(ErrorKind::ArithmeticOverflow));
     EXPECT_TRUE(platform.dialogs.empty());
-    EXPECT_FALSE(app.reporting());
+    // Each dropped report is over: another one does not end the program.
+    EXPECT_NO_THROW(app.report(Error(ErrorKind::ArithmeticOverflow)));
 }
 
 TEST_F(Reporting, AbortIsSilent) {
