@@ -2,7 +2,7 @@
 
 #include "runtime/fpenv.h"
 #include "runtime/locale_settings.h"
-#include "ui/toolkit.h"
+#include "ui/application.h"
 #include "ulinear/tflinear.h"
 
 namespace flinear {
@@ -13,8 +13,8 @@ int run_shell(int& argc, char** argv, const ShellOptions& options) {
     fpenv::load_settings();
     Tflinear::number_settings = load_locale_separators();
 
-    const std::unique_ptr<ui::Toolkit> toolkit = ui::start_toolkit(argc, argv, {options.resource_prefix});
-    ui::Application application(toolkit->platform());
+    const std::unique_ptr<ui::Platform> platform = ui::start_platform(argc, argv, {options.resource_prefix});
+    ui::Application application(*platform);
     if (options.toolkit_ready) options.toolkit_ready();
     return application.execute([](ui::Application& app) { app.create_form(flinear); });
 }

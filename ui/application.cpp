@@ -2,16 +2,12 @@
 
 #include "error_text.h"
 #include "error_trap.h"
+#include "form_description.h"
 
 #include <cctype>
 #include <utility>
 
 namespace ui {
-
-ProcessState& process_state() noexcept {
-    static ProcessState state;
-    return state;
-}
 
 namespace {
 
@@ -51,9 +47,10 @@ Application::~Application() {
 }
 
 void Application::initialize() {
-    terminated_ = false;
     platform_.start_windowing(title());
-    initialized_ = true;
+    // Initialising takes back a termination asked for before it, never
+    // a Cancel.
+    if (stage_ == Stage::Starting || stage_ == Stage::Terminated) stage_ = Stage::Running;
 }
 
 void Application::load_form(Form& form, const FormClass& form_class) {
@@ -70,12 +67,12 @@ void Application::adopt(std::unique_ptr<Form> form) {
 }
 
 void Application::run() {
-    if (show_main_form_ && main_form_) main_form_->show();
-    if (!terminated_) platform_.run_event_loop();
+    if (main_form_) main_form_->show();
+    if (stage_ != Stage::Terminated) platform_.run_event_loop();
 }
 
 void Application::terminate() {
-    terminated_ = true;
+    stage_ = Stage::Terminated;
     platform_.quit_event_loop();
 }
 
@@ -101,35 +98,36 @@ void Application::report_current_exception() {
 void Application::report_message(bool silent, std::string_view message) {
     // A second error while one is being reported (the dialog is open):
     // nothing can be trusted any more.
-    if (reporting_) platform_.end_process(exit_normal);
-    reporting_ = true;
+    if (stage_ == Stage::Reporting) platform_.end_process(exit_normal);
+    const Stage arrived_in = std::exchange(stage_, Stage::Reporting);
     try {
         if (!silent) {
             platform_.cancel_mouse_capture();
-            show_error_dialog(message);
+            show_error_dialog(message, arrived_in);
         }
     } catch (...) {
         platform_.end_process(exit_normal);
     }
-    reporting_ = false;
+    // Termination asked for while the dialog was open stays asked for.
+    if (stage_ == Stage::Reporting) stage_ = arrived_in;
 }
 
-void Application::show_error_dialog(std::string_view message) {
-    if (no_more_messages_) return;
-    const std::string shown = dialog_message(message);
-    if (terminated_ || !initialized_) return;
-    const DialogDescription dialog = error_dialog(title(), elided_for_display(dialog_text(shown)));
+void Application::show_error_dialog(std::string_view message, Stage shown_in) {
+    // Before initialisation, after termination and after Cancel the error
+    // is dropped.
+    if (shown_in != Stage::Running) return;
+    const DialogDescription dialog =
+        error_dialog(title(), elided_for_display(dialog_text(dialog_message(message))));
     if (platform_.show_error_dialog(dialog, main_form_) == DialogAnswer::Ok) return;
-    no_more_messages_ = true;
-    process_state().halting = true;
+    stage_ = Stage::Halting;
     platform_.end_process(exit_normal);
 }
 
 void Application::last_resort_current_exception() {
-    if (process_state().halting || in_last_resort_) platform_.end_process(exit_normal);
-    in_last_resort_ = true;
+    // Busy with an earlier error is Reporting, which report() ends with 0.
+    if (stage_ == Stage::Halting) platform_.end_process(exit_normal);
     report_current_exception();
-    process_state().exit_code = exit_startup_error;
+    exit_code_ = exit_startup_error;
 }
 
 }  // namespace ui

@@ -54,14 +54,21 @@ public:
     [[noreturn]] virtual void end_process(int exit_code) = 0;
 };
 
-// Process-wide, outside the application object.
-struct ProcessState {
-    bool halting = false;
-    int exit_code = exit_normal;
+struct PlatformOptions {
+    // Where the toolkit reads the resources, in its own notation, in place
+    // of the program's own ones (empty). Lets a test start the program
+    // without its form description.
+    std::string resource_prefix;
 };
-ProcessState& process_state() noexcept;
 
-class Application final : public FormOwner {
+// Starts the windowing toolkit of this build and returns its platform,
+// which owns what the toolkit needs for the life of the program. `argc`
+// and `argv` are the process's, for a toolkit that reads its own options
+// from them. The build links exactly one toolkit, which defines this; the
+// start-up itself names none.
+std::unique_ptr<Platform> start_platform(int& argc, char** argv, const PlatformOptions& options);
+
+class Application final {
 public:
     // Becomes the current application object until it ends.
     explicit Application(Platform& platform);
@@ -87,7 +94,7 @@ public:
     // Shows the main window and runs the event loop until termination.
     void run();
     // Asks the event loop to end after the event in progress.
-    void terminate() override;
+    void terminate();
 
     // Nothing escapes these but what a platform's end_process throws in
     // place of ending the process; such a platform (a test's) must not be
@@ -100,29 +107,40 @@ public:
     void last_resort_current_exception();
 
     std::string title() const;
-    Form* main_form() const noexcept override { return main_form_; }
+    Form* main_form() const noexcept { return main_form_; }
 
-    bool terminated() const noexcept { return terminated_; }
-    bool initialized() const noexcept { return initialized_; }
-    bool reporting() const noexcept { return reporting_; }
-    bool no_more_messages() const noexcept { return no_more_messages_; }
+    bool terminated() const noexcept { return stage_ == Stage::Terminated; }
 
 private:
+    // Where the program is, as far as its end is concerned. Each stage says
+    // what becomes of an error that arrives in it.
+    enum class Stage {
+        // Before initialize(): the error is dropped.
+        Starting,
+        // The event loop turns (or is about to): the error dialog shows it.
+        Running,
+        // The error dialog is open: another error ends the program with 0.
+        Reporting,
+        // Termination was asked for; it is never taken back, and the error is
+        // dropped.
+        Terminated,
+        // Cancel was answered: no more dialogs, and the program ends with 0,
+        // so does an error that reaches the last-resort handler.
+        Halting,
+    };
+
     void load_form(Form& form, const FormClass& form_class);
     void adopt(std::unique_ptr<Form> form);
     void destroy_forms() noexcept;
     void report_message(bool silent, std::string_view message);
-    void show_error_dialog(std::string_view message);
+    // `shown_in`: the stage that the error arrived in.
+    void show_error_dialog(std::string_view message, Stage shown_in);
 
     Platform& platform_;
     std::vector<std::unique_ptr<Form>> forms_;
     Form* main_form_ = nullptr;
-    bool show_main_form_ = true;
-    bool terminated_ = false;
-    bool initialized_ = false;
-    bool reporting_ = false;
-    bool no_more_messages_ = false;
-    bool in_last_resort_ = false;
+    Stage stage_ = Stage::Starting;
+    int exit_code_ = exit_normal;
     // The application object that was current before this one.
     Application* previous_current_ = nullptr;
 };
@@ -155,7 +173,7 @@ int Application::execute(CreateForms&& create_forms) {
         last_resort_current_exception();
     }
     destroy_forms();
-    return process_state().exit_code;
+    return exit_code_;
 }
 
 }  // namespace ui

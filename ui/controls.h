@@ -69,7 +69,6 @@ public:
     Bounds bounds;
     Font font;
     bool parent_font = true;
-    bool parent_color = true;
     int tab_order = -1;          // -1: takes no part in the tab order
     std::string accessible_name;
     // A label that a screen reader reads the control with, besides the one
@@ -168,38 +167,56 @@ std::vector<const Control*> labelled_controls(const Form& form, const Label& lab
 std::string_view standard_caption(BitBtnKind kind) noexcept;
 std::string_view standard_glyph(BitBtnKind kind) noexcept;
 
-// What the toolkit realises of a window. The window owns it; destroying
-// it destroys the toolkit's window and controls.
+struct Size {
+    int width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+// How a control receives the focus: by a mouse button going down on it;
+// given back as it was when its window is activated again (after another
+// window, such as the error dialog, was active), which is no new entry; or
+// in any other way (first focus, Tab, arrows, the program).
+enum class FocusEntry { Keyboard, Mouse, Restore };
+
+// Where the system hides the underlines of accelerators and the focus
+// rectangle until the keyboard is used, the ones that a key shows.
+enum class KeyboardCues { None, Focus, Accelerators };
+
+// What the toolkit realises of a window: what the window's rules
+// (keyboard.h, layout.h) and the application object ask of it. The window
+// owns it; destroying it destroys the toolkit's window and controls.
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
     virtual void show_window() = 0;
     virtual void hide_window() = 0;
+
+    // Gives `control` the focus; the toolkit then reports its arrival to
+    // WindowInput::focus_entered, where the rules take `entry` for it.
+    virtual void focus(Control& control, FocusEntry entry) = 0;
+    // Gives the window itself the focus, which none of its controls then has.
+    virtual void focus_window() = 0;
+    virtual void select_all(Control& field) = 0;
+    virtual void show_cues(KeyboardCues cues) = 0;
+
+    // Width and height in pixels of `utf8` drawn as one line in the font
+    // of `control`; the height is that of a line, whatever the characters.
+    virtual Size text_size(const Control& control, std::string_view utf8) const = 0;
 };
 
-// What a window needs of the application that owns it: whether it is the
-// main window, and the end of the application. Handed down to the window,
-// so that nothing in the window or its controls reaches up to the
-// application object.
-class FormOwner {
-public:
-    virtual Form* main_form() const noexcept = 0;
-    // Asks the event loop to end after the event in progress.
-    virtual void terminate() = 0;
-
-protected:
-    ~FormOwner() = default;
-};
+// The application object that owns the windows (application.h): a window
+// asks it whether it is the main window, and ends it.
+class Application;
 
 class Form {
 public:
-    explicit Form(FormOwner& owner) : owner_(owner) {}
+    explicit Form(Application& owner) : owner_(owner) {}
     // The toolkit's window goes before the controls that it draws.
     virtual ~Form() { release_peer(); }
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    FormOwner& owner() const noexcept { return owner_; }
+    Application& owner() const noexcept { return owner_; }
 
     std::string name;
     std::string caption;
@@ -233,7 +250,7 @@ public:
     void release_peer();
 
 private:
-    FormOwner& owner_;
+    Application& owner_;
     std::vector<std::unique_ptr<Control>> controls_;
     std::unique_ptr<FormPeer> peer_;
 };
@@ -256,18 +273,5 @@ struct FormClass {
     std::span<const FieldEntry> fields;
     std::span<const MethodEntry> methods;
 };
-
-// The resource that holds the description of a window class: its name in
-// upper case.
-std::string form_resource_name(std::string_view class_name);
-
-// The message of a class whose description is missing.
-std::string missing_form_message(std::string_view class_name);
-
-// Applies a description to a new window of `form_class`: the window's
-// values, its controls, their fields and event bindings. Raises a
-// flinear::Error of the kind Form for anything it cannot apply.
-void apply_form_description(std::string_view description, std::string_view resource_name, const FormClass& form_class,
-                            Form& form);
 
 }  // namespace ui

@@ -47,7 +47,6 @@ DialogDescription error_dialog(std::string title, std::string text) {
     DialogDescription dialog;
     dialog.title = std::move(title);
     dialog.text = std::move(text);
-    dialog.icon = DialogIcon::Error;
     dialog.buttons = {{DialogAnswer::Ok, "&OK"}, {DialogAnswer::Cancel, "Cancel"}};
     dialog.default_answer = DialogAnswer::Ok;
     dialog.escape_answer = DialogAnswer::Cancel;

@@ -1,8 +1,9 @@
 // The error dialog as every toolkit shows it, described once: its title,
-// text, icon, buttons with their captions in their order, the default
+// text, buttons with their captions in their order, the default
 // button, what Escape (and Alt+F4 and the close box) answers, and the
 // button that has the focus first. A toolkit builds its dialog from this
-// description and adds no caption or button rule of its own.
+// description, with the system's error icon, and adds no caption or
+// button rule of its own.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,6 @@ namespace ui {
 
 enum class DialogAnswer { Ok, Cancel };
 
-enum class DialogIcon { Error };
-
 struct DialogButton {
     DialogAnswer answer = DialogAnswer::Ok;
     // UTF-8; "&" marks the access key, "&&" is a literal "&".
@@ -25,7 +24,6 @@ struct DialogButton {
 struct DialogDescription {
     std::string title;
     std::string text;  // lines broken with CR LF
-    DialogIcon icon = DialogIcon::Error;
     std::vector<DialogButton> buttons;  // left to right
     DialogAnswer default_answer = DialogAnswer::Ok;  // Enter presses it; it is drawn as the default
     DialogAnswer escape_answer = DialogAnswer::Cancel;  // Escape, Alt+F4, the close box

@@ -19,6 +19,8 @@
 // flinear::Error of the kind Form that names the resource and the line.
 #pragma once
 
+#include "controls.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,5 +54,18 @@ struct FormNode {
 
 // Reads a description; `resource_name` only labels the error messages.
 FormNode parse_form_description(std::string_view text, std::string_view resource_name);
+
+// The resource that holds the description of a window class: its name in
+// upper case.
+std::string form_resource_name(std::string_view class_name);
+
+// The message of a class whose description is missing.
+std::string missing_form_message(std::string_view class_name);
+
+// Applies a description to a new window of `form_class`: the window's
+// values, its controls, their fields and event bindings. Raises a
+// flinear::Error of the kind Form for anything it cannot apply.
+void apply_form_description(std::string_view description, std::string_view resource_name, const FormClass& form_class,
+                            Form& form);
 
 }  // namespace ui

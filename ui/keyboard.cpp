@@ -66,7 +66,7 @@ KeyDecision WindowInput::key(const KeyEvent& event, Control* focused) {
     return pass_on();
 }
 
-bool WindowInput::apply(const KeyEvent& event, Control* focused, InputTarget& target) {
+bool WindowInput::apply(const KeyEvent& event, Control* focused, FormPeer& target) {
     const KeyDecision decision = key(event, focused);
     if (decision.cues != KeyboardCues::None) target.show_cues(decision.cues);
     switch (decision.action) {
@@ -158,22 +158,26 @@ KeyDecision WindowInput::character_typed(const KeyEvent& event, const Control* f
     return pass_on();
 }
 
-void WindowInput::give_focus(Control& control, FocusEntry entry, InputTarget& target) {
+void WindowInput::give_focus(Control& control, FocusEntry entry, FormPeer& target) {
     const GivenFocus given{&control, entry};
     const Holding<const GivenFocus*> giving(giving_, &given);
     target.focus(control, entry);
 }
 
-bool WindowInput::give_focus_back(InputTarget& target) {
+bool WindowInput::give_focus_back(FormPeer& target) {
     if (focused_) give_focus(*focused_, FocusEntry::Restore, target);
-    else if (Control* first = first_focus(chain_)) give_focus(*first, FocusEntry::Keyboard, target);
+    else if (!chain_.empty()) give_focus(*chain_.front(), FocusEntry::Keyboard, target);
     else return false;
     return true;
 }
 
-void WindowInput::window_activated(InputTarget& target) { give_focus_back(target); }
+void WindowInput::window_activated(FormPeer& target) { give_focus_back(target); }
 
-void WindowInput::focus_entered(Control& control, FocusEntry entry, InputTarget& target) {
+void WindowInput::focus_entered(Control& control, FocusEntry entry, FormPeer& target) {
+    // The one place where a focus that these rules give comes back to
+    // them: the toolkit reports its arrival before FormPeer::focus returns
+    // (Win32's SetFocus sends WM_SETFOCUS at once, and cannot say how the
+    // focus was given), and it counts as the rules gave it.
     if (giving_ && giving_->control == &control) entry = giving_->entry;
     if (!takes_focus(control)) {
         if (!give_focus_back(target)) target.focus_window();
@@ -205,7 +209,7 @@ void WindowInput::focus_left(const Control& control, FocusExit exit, const Contr
     if (entered_.field == &control) entered_ = {};
 }
 
-void WindowInput::mouse_pressed(Control& control, MouseButton button, InputTarget& target) {
+void WindowInput::mouse_pressed(Control& control, MouseButton button, FormPeer& target) {
     if (entered_.field != &control || entered_.selection != EntrySelection::AwaitingPress) return;
     // The left button selects when it is released; any other at once.
     if (button == MouseButton::Left) {
@@ -216,7 +220,7 @@ void WindowInput::mouse_pressed(Control& control, MouseButton button, InputTarge
     target.select_all(control);
 }
 
-void WindowInput::mouse_released(Control& control, MouseButton button, InputTarget& target) {
+void WindowInput::mouse_released(Control& control, MouseButton button, FormPeer& target) {
     if (entered_.field != &control || entered_.selection != EntrySelection::AwaitingLeftRelease ||
         button != MouseButton::Left)
         return;

@@ -53,37 +53,12 @@ enum class KeyAction {
     SelectAll,    // select the whole text of the focused edit field
 };
 
-// Where the system hides the underlines of accelerators and the focus
-// rectangle until the keyboard is used, the ones that this key shows.
-enum class KeyboardCues { None, Focus, Accelerators };
-
 struct KeyDecision {
     KeyAction action = KeyAction::PassOn;
     Button* button = nullptr;
     Control* focus = nullptr;
     KeyboardCues cues = KeyboardCues::None;
     friend bool operator==(const KeyDecision&, const KeyDecision&) = default;
-};
-
-// How a control receives the focus: by a mouse button going down on it;
-// given back as it was when its window is activated again (after another
-// window, such as the error dialog, was active), which is no new entry; or
-// in any other way (first focus, Tab, arrows, the program).
-enum class FocusEntry { Keyboard, Mouse, Restore };
-
-// What a toolkit's window does when the rules decide.
-class InputTarget {
-public:
-    // Gives `control` the focus; the toolkit then reports its arrival to
-    // focus_entered, where the rules take `entry` for it.
-    virtual void focus(Control& control, FocusEntry entry) = 0;
-    // Gives the window itself the focus, which none of its controls then has.
-    virtual void focus_window() = 0;
-    virtual void select_all(Control& field) = 0;
-    virtual void show_cues(KeyboardCues cues) = 0;
-
-protected:
-    ~InputTarget() = default;
 };
 
 // Where the focus went when a control lost it: to another control of the
@@ -115,12 +90,12 @@ public:
     KeyDecision key(const KeyEvent& event, Control* focused);
     // Decides and carries out through `target`; true when the key is used
     // up, false when the toolkit is to handle it.
-    bool apply(const KeyEvent& event, Control* focused, InputTarget& target);
+    bool apply(const KeyEvent& event, Control* focused, FormPeer& target);
 
     // The window was activated: the focus goes back to the control that
     // had it, as it was; the first time, to the first control in tab
     // order, as entered by the keyboard.
-    void window_activated(InputTarget& target);
+    void window_activated(FormPeer& target);
 
     // `control` received the focus, as the toolkit tells (a toolkit that
     // cannot tell says Keyboard); a focus that these rules gave arrives as
@@ -128,7 +103,7 @@ public:
     // the mouse. A control that takes no focus refuses it: the focus goes
     // back as the window's activation gives it, and where no control takes
     // the focus, to the window itself.
-    void focus_entered(Control& control, FocusEntry entry, InputTarget& target);
+    void focus_entered(Control& control, FocusEntry entry, FormPeer& target);
     // `control` lost the focus, to `next` where the toolkit tells it (none:
     // to the window itself, or not known). The focus that went to a control
     // that refuses it comes back at once: for these rules it never left.
@@ -138,17 +113,17 @@ public:
     // handling (which places the caret): a field entered by the mouse
     // selects its whole text when the left button is released, or at once
     // when another button went down.
-    void mouse_pressed(Control& control, MouseButton button, InputTarget& target);
-    void mouse_released(Control& control, MouseButton button, InputTarget& target);
+    void mouse_pressed(Control& control, MouseButton button, FormPeer& target);
+    void mouse_released(Control& control, MouseButton button, FormPeer& target);
 
 private:
     KeyDecision key_down(const KeyEvent& event, Control* focused);
     KeyDecision key_up(const KeyEvent& event, Control* focused);
     KeyDecision character_typed(const KeyEvent& event, const Control* focused) const;
     KeyDecision move_focus(const Control* from, bool forward) const;
-    void give_focus(Control& control, FocusEntry entry, InputTarget& target);
+    void give_focus(Control& control, FocusEntry entry, FormPeer& target);
     // What window_activated does; false when no control takes the focus.
-    bool give_focus_back(InputTarget& target);
+    bool give_focus_back(FormPeer& target);
 
     const Form& form_;
     // The controls that take the focus, by tab order.

@@ -8,7 +8,7 @@ Bounds client_area(const Form& form) noexcept {
     return {form.bounds.left, form.bounds.top, form.client_width, form.client_height};
 }
 
-Bounds control_bounds(const Control& control, const TextMeasure& measure) {
+Bounds control_bounds(const Control& control, const FormPeer& measure) {
     Bounds bounds = control.bounds;
     switch (control.kind()) {
     case ControlKind::Label: {
@@ -30,7 +30,6 @@ Bounds control_bounds(const Control& control, const TextMeasure& measure) {
     return bounds;
 }
 
-Control* first_focus(std::span<Control* const> chain) noexcept { return chain.empty() ? nullptr : chain.front(); }
 
 Control* tab_neighbour(std::span<Control* const> chain, const Control* from, bool forward) noexcept {
     if (chain.empty()) return nullptr;

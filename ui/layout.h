@@ -1,7 +1,7 @@
 // The layout rules of a window that every toolkit shares: where the client
-// area and each control go, the edit field's height, and the tab order
-// with the first focus. The one thing these rules cannot know, how large a
-// text is in a control's font, each toolkit answers through TextMeasure.
+// area and each control go, the edit field's height, and the tab order.
+// The one thing these rules cannot know, how large a text is in a
+// control's font, each toolkit's window answers (FormPeer::text_size).
 #pragma once
 
 #include "controls.h"
@@ -10,19 +10,6 @@
 #include <string_view>
 
 namespace ui {
-
-struct Size {
-    int width = 0, height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-class TextMeasure {
-public:
-    virtual ~TextMeasure() = default;
-    // Width and height in pixels of `utf8` drawn as one line in the font
-    // of `control`; the height is that of a line, whatever the characters.
-    virtual Size text_size(const Control& control, std::string_view utf8) const = 0;
-};
 
 // An edit field is as high as the text "Fj" in its font plus its border.
 inline constexpr std::string_view edit_height_sample = "Fj";
@@ -35,12 +22,7 @@ Bounds client_area(const Form& form) noexcept;
 // Where a control goes in the client area: an auto-sized label that does
 // not wrap takes the size of its one-line caption, an edit field the
 // height of the rule above; everything else keeps what is stored.
-Bounds control_bounds(const Control& control, const TextMeasure& measure);
-
-// The control that takes the focus when the window is first shown: the
-// first of `chain`, the controls that take the focus by tab order
-// (Form::tab_chain); none when no control takes the focus.
-Control* first_focus(std::span<Control* const> chain) noexcept;
+Bounds control_bounds(const Control& control, const FormPeer& measure);
 
 // The control after (`forward`) or before `from` in `chain`, wrapping at
 // both ends; from a control outside the chain, the first or the last.

@@ -15,12 +15,17 @@
 #include "controls.h"
 #include "dialog.h"
 
+#include <concepts>
+#include <type_traits>
 #include <utility>
 
 namespace ui {
 
-// `windows` is the toolkit's side, with its own handle types, each of
-// which tests false for none:
+// The handle of a toolkit's window, as active_window() gives it.
+template <typename Windows>
+using WindowHandle = decltype(std::declval<Windows&>().active_window());
+
+// The toolkit's side, with its own handle type, which tests false for none:
 //   active_window()                      what was active
 //   window_of(const Form&)               a realised form's window, or none
 //   application_window()                 the application's window, or none
@@ -29,9 +34,20 @@ namespace ui {
 //   enable_again(token)                  those windows enabled again
 //   exists(window)                       the window is still there
 //   activate(window)
+template <typename Windows>
+concept DialogWindows = requires(Windows& windows, const Form& form, WindowHandle<Windows> window) {
+    static_cast<bool>(window);
+    { windows.window_of(form) } -> std::convertible_to<WindowHandle<Windows>>;
+    { windows.application_window() } -> std::convertible_to<WindowHandle<Windows>>;
+    windows.enable_again(windows.disable_all_but(window));
+    { windows.exists(window) } -> std::convertible_to<bool>;
+    windows.activate(window);
+};
+
 // `show(parent)` shows the dialog modally and returns the answer; when it
 // throws, the windows are enabled again and the exception passes on.
-template <typename Windows, typename Show>
+template <DialogWindows Windows, typename Show>
+    requires std::is_invocable_r_v<DialogAnswer, Show, WindowHandle<Windows>&>
 DialogAnswer show_modal_dialog(Windows& windows, const Form* main_form, Show&& show) {
     const auto active = windows.active_window();
     auto parent = active;

@@ -9,7 +9,7 @@ namespace flinear {
 
 class Tflinear : public ui::Form {
 public:
-    explicit Tflinear(ui::FormOwner& owner) : ui::Form(owner) {}
+    explicit Tflinear(ui::Application& owner) : ui::Form(owner) {}
 
     ui::BitBtn* BitBtn1 = nullptr;
     ui::Button* b_berechnen = nullptr;

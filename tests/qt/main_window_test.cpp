@@ -4,6 +4,7 @@
 #include "runtime/fpenv.h"
 #include "ui/application.h"
 #include "ui/error_text.h"
+#include "ui/form_description.h"
 #include "ui/qt/qt_platform.h"
 #include "ulinear/tflinear.h"
 
@@ -168,7 +169,6 @@ private slots:
     }
 
     void init() {
-        ui::process_state() = {};
         Tflinear::number_settings = {',', '.'};
         platform_ = std::make_unique<ui::qt::QtPlatform>();
         app_ = std::make_unique<ui::Application>(*platform_);
@@ -804,7 +804,6 @@ private slots:
         QVERIFY(seen.window_blocked);
 
         QCOMPARE(result(), QStringLiteral("vorher"));
-        QVERIFY(!app_->reporting());
         QTRY_COMPARE(QApplication::focusWidget(), control("b_berechnen"));
         QTRY_VERIFY(window()->isActiveWindow());
 
@@ -813,6 +812,13 @@ private slots:
         type_into("e_b", QStringLiteral("-4"));
         QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
         QCOMPARE(result(), QStringLiteral("2,00"));
+
+        // The report is over: the next error has a dialog of its own.
+        auto ran_again = answer_dialog([](ui::qt::ErrorDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
+        type_into("e_a", QStringLiteral("1e-30"));
+        type_into("e_b", QStringLiteral("1e30"));
+        QTest::mouseClick(button("b_berechnen"), Qt::LeftButton);
+        QVERIFY(*ran_again);
     }
 
     // Something else on the window's thread (a library, a driver, an input

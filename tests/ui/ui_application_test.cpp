@@ -27,8 +27,6 @@ using ui_test::TextPeer;
 
 class Reporting : public testing::Test {
 protected:
-    void SetUp() override { ui::process_state() = {}; }
-    void TearDown() override { ui::process_state() = {}; }
     RecordingPlatform platform;
 };
 
@@ -52,8 +50,9 @@ TEST_F(Reporting, ShowsTheMessageWithPeriodTitleAndInstructions) {
     EXPECT_EQ(shown.default_answer, ui::DialogAnswer::Ok);
     EXPECT_EQ(shown.escape_answer, ui::DialogAnswer::Cancel);
     EXPECT_EQ(platform.captures_cancelled, 1);
-    EXPECT_FALSE(app.reporting());
-    EXPECT_FALSE(app.no_more_messages());
+    // The report is over: the next error has a dialog of its own.
+    app.report(Error(ErrorKind::DivisionByZero));
+    EXPECT_EQ(platform.dialogs.size(), 2u);
 }
 
 TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
@@ -66,8 +65,9 @@ TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
     } catch (const ProcessEnded& ended) {
         EXPECT_EQ(ended.exit_code, 0);
     }
-    EXPECT_TRUE(app.no_more_messages());
-    EXPECT_TRUE(ui::process_state().halting);
+    // After Cancel no more dialogs.
+    EXPECT_NO_THROW(app.report(Error(ErrorKind::DivisionByZero)));
+    EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
 TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
@@ -95,7 +95,8 @@ TEST_F(Reporting, ErrorsAfterTerminationOrBeforeInitialisationAreDropped) {
     EXPECT_EQ(platform.quits, 1);
     app.report(Error(ErrorKind::ArithmeticOverflow));
     EXPECT_TRUE(platform.dialogs.empty());
-    EXPECT_FALSE(app.reporting());
+    // Each dropped report is over: another one does not end the program.
+    EXPECT_NO_THROW(app.report(Error(ErrorKind::ArithmeticOverflow)));
 }
 
 TEST_F(Reporting, AbortIsSilent) {
@@ -177,14 +178,16 @@ TEST_F(Reporting, MissingFormAnsweredWithCancelEndsWithZero) {
 
 TEST_F(Reporting, StartupErrorWhileHaltingEndsWithZeroAtOnce) {
     ui::Application app(platform);
-    ui::process_state().halting = true;
+    app.initialize();
+    platform.answers = {ui::DialogAnswer::Cancel};
+    EXPECT_THROW(app.report(Error(ErrorKind::DivisionByZero)), ProcessEnded);
     try {
         app.execute([](ui::Application&) { throw Error(ErrorKind::ArithmeticOverflow); });
         FAIL() << "the last-resort handler did not end the process";
     } catch (const ProcessEnded& ended) {
         EXPECT_EQ(ended.exit_code, 0);
     }
-    EXPECT_TRUE(platform.dialogs.empty());
+    EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
 TEST_F(Reporting, NormalRunEndsWithZero) {
@@ -213,7 +216,6 @@ TEST_F(Reporting, TheDialogIsToldTheMainWindowOnceThereIsOne) {
 class ToolkitWindows : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.log_peers = true;
         platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
     }
@@ -272,8 +274,6 @@ TEST_F(ToolkitWindows, ReleasingTheWindowKeepsTheLastTextsOfTheControls) {
 
 class FormLoading : public testing::Test {
 protected:
-    void SetUp() override { ui::process_state() = {}; }
-
     std::string load_error(std::string description) {
         platform.resources["TFLINEAR"] = std::move(description);
         ui::Application app(platform);
@@ -447,7 +447,6 @@ TEST_F(FormLoading, RejectsWhatItCannotApply) {
 class CloseButton : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
         app.create_form(form);
     }

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What the window is asked to do for a decision, logged. Where it stands
 // for a toolkit, it tells the rules of each focus it gives, as a toolkit
 // that cannot tell how: as entered by the keyboard.
-class LoggingTarget : public ui::InputTarget {
+class LoggingTarget : public ui_test::NullPeer {
 public:
     std::vector<std::string> log;
     ui::WindowInput* toolkit_of = nullptr;

@@ -80,11 +80,11 @@ TEST_F(LayoutRules, TheClientAreaIsTheStoredPositionWithTheClientSize) {
 }
 
 TEST_F(LayoutRules, FirstFocusIsTheFirstControlInTabOrder) {
-    EXPECT_EQ(ui::first_focus(form->tab_chain()), form->e_a);
+    EXPECT_EQ(form->tab_chain().front(), form->e_a);
     form->e_a->tab_order = 7;
-    EXPECT_EQ(ui::first_focus(form->tab_chain()), form->e_b);
+    EXPECT_EQ(form->tab_chain().front(), form->e_b);
     for (const auto& each : form->controls()) each->tab_order = -1;
-    EXPECT_EQ(ui::first_focus(form->tab_chain()), nullptr);
+    EXPECT_TRUE(form->tab_chain().empty());
     EXPECT_EQ(ui::tab_neighbour(form->tab_chain(), nullptr, true), nullptr);
 }
 

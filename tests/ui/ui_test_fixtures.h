@@ -48,8 +48,21 @@ struct ProcessEnded {
     int exit_code;
 };
 
+// A toolkit window that does nothing; a test's window overrides what it
+// looks at.
+class NullPeer : public ui::FormPeer {
+public:
+    void show_window() override {}
+    void hide_window() override {}
+    void focus(ui::Control&, ui::FocusEntry) override {}
+    void focus_window() override {}
+    void select_all(ui::Control&) override {}
+    void show_cues(ui::KeyboardCues) override {}
+    ui::Size text_size(const ui::Control&, std::string_view) const override { return {}; }
+};
+
 // A toolkit window that writes what happens to it into a shared log.
-class LoggingPeer : public ui::FormPeer {
+class LoggingPeer : public NullPeer {
 public:
     LoggingPeer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     ~LoggingPeer() override { log_.push_back("destroy " + name_); }
@@ -113,7 +126,7 @@ public:
 
 // Text sizes of a made-up font: every character 8 pixels wide, a line 3
 // pixels higher than the font's character height. Records what it measured.
-class FakeMeasure : public ui::TextMeasure {
+class FakeMeasure : public NullPeer {
 public:
     mutable std::vector<std::string> measured;
     ui::Size text_size(const ui::Control& control, std::string_view utf8) const override {
@@ -128,7 +141,6 @@ public:
 class LayoutRules : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
         app.create_form(form);
     }

@@ -87,7 +87,6 @@ std::string caption_of(const ui::DialogDescription& dialog, ui::DialogAnswer ans
 
 std::string as_read(const ui::DialogDescription& dialog) {
     std::string read = "title: " + dialog.title + "\n";
-    read += std::string("icon: ") + (dialog.icon == ui::DialogIcon::Error ? "error" : "other") + "\n";
     read += "text: " + dialog.text + "\n";
     read += "buttons:";
     for (const ui::DialogButton& each : dialog.buttons) read += " [" + each.caption + "] " + answer_name(each.answer);
@@ -105,11 +104,7 @@ struct DescriptionRow {
 
 void PrintTo(const DescriptionRow& row, std::ostream* os) { *os << row.name; }
 
-class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {
-protected:
-    void SetUp() override { ui::process_state() = {}; }
-    void TearDown() override { ui::process_state() = {}; }
-};
+class ErrorDialogDescription : public testing::TestWithParam<DescriptionRow> {};
 
 TEST_P(ErrorDialogDescription, NamesEveryPartOfTheDialog) {
     ui_test::RecordingPlatform platform;
@@ -125,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DescriptionRow{"overflow", Error(ErrorKind::ArithmeticOverflow),
                        "title: rechner.neu\n"
-                       "icon: error\n"
                        "text: Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
                        "Press Cancel to kill the program.\n"
                        "buttons: [&OK] Ok [Cancel] Cancel\n"
@@ -134,7 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "Escape answers: Cancel\n"},
         DescriptionRow{"division_by_zero", Error(ErrorKind::DivisionByZero),
                        "title: rechner.neu\n"
-                       "icon: error\n"
                        "text: Division by zero.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
                        "Press Cancel to kill the program.\n"
                        "buttons: [&OK] Ok [Cancel] Cancel\n"
@@ -143,7 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "Escape answers: Cancel\n"},
         DescriptionRow{"invalid_operation", Error(ErrorKind::InvalidOperation),
                        "title: rechner.neu\n"
-                       "icon: error\n"
                        "text: Invalid floating point operation.\r\n\r\nPress OK to ignore and risk data "
                        "corruption.\r\nPress Cancel to kill the program.\n"
                        "buttons: [&OK] Ok [Cancel] Cancel\n"
@@ -152,7 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "Escape answers: Cancel\n"},
         DescriptionRow{"conversion", Error(ErrorKind::Conversion, "\"abc\" is an invalid float"),
                        "title: rechner.neu\n"
-                       "icon: error\n"
                        "text: \"abc\" is an invalid float.\r\n\r\nPress OK to ignore and risk data "
                        "corruption.\r\nPress Cancel to kill the program.\n"
                        "buttons: [&OK] Ok [Cancel] Cancel\n"
@@ -161,7 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "Escape answers: Cancel\n"},
         DescriptionRow{"empty_message", Error(ErrorKind::Conversion, ""),
                        "title: rechner.neu\n"
-                       "icon: error\n"
                        "text: \r\n\r\nPress OK to ignore and risk data corruption.\r\n"
                        "Press Cancel to kill the program.\n"
                        "buttons: [&OK] Ok [Cancel] Cancel\n"
@@ -173,7 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
                              "Form resource Tflinear not found. For resourceless forms CreateNew constructor must "
                              "be used. See the global variable RequireDerivedFormResource."),
                        "title: rechner.neu\n"
-                       "icon: error\n"
                        "text: Form resource Tflinear not found. For resourceless forms CreateNew constructor must "
                        "be used. See the global variable RequireDerivedFormResource.\r\n\r\nPress OK to ignore "
                        "and risk data corruption.\r\nPress Cancel to kill the program.\n"

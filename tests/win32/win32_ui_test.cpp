@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/dialog.h"
 #include "ui/error_trap.h"
+#include "ui/form_description.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_platform.h"
 #include "ulinear/tflinear.h"
@@ -524,7 +525,6 @@ HWND control_in(const ui::win32::FormWindow& in, const ui::Control* which) {
 class RealisedWindows : public testing::Test {
 protected:
     void SetUp() override {
-        ui::process_state() = {};
         platform.start_windowing("rechner.neu");
         application.create_form(form);
         ASSERT_NE(form, nullptr);
@@ -749,7 +749,6 @@ class DialogAtStartUp : public testing::TestWithParam<OwnerRow> {};
 
 TEST_P(DialogAtStartUp, EnablesTheApplicationWindowBeforeItGoes) {
     const OwnerRow& row = GetParam();
-    ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(!row.task_dialog);
     ui::Application application(platform);
@@ -914,7 +913,6 @@ std::vector<std::wstring> window_classes_of_this_thread() {
 }
 
 TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
-    ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     ui::Application application(platform);
     // The dialog of our own, whose text can be read.
@@ -1021,7 +1019,6 @@ struct NothingTrappedAfterwards {
 // calculate command still reports its overflow, and the fields stay as
 // it left them. In the dialog of our own, whose text is a control.
 TEST(CalculateCommand, ReportsTheOverflowAfterADllMaskedTheTraps) {
-    ui::process_state() = {};
     ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
     platform.force_fallback_dialog(true);
     ui::Application application(platform);

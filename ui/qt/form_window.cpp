@@ -89,7 +89,7 @@ int text_line_height(const QFont& font) {
     return static_cast<int>(std::ceil(metrics.ascent()) + std::round(metrics.descent()));
 }
 
-ui::Size QtTextMeasure::text_size(const ui::Control& control, std::string_view utf8) const {
+ui::Size FormWindow::text_size(const ui::Control& control, std::string_view utf8) const {
     const QFont font = control_font(control);
     return {QFontMetrics(font).horizontalAdvance(from_utf8(utf8)), text_line_height(font)};
 }
@@ -238,12 +238,12 @@ void EditWidget::set_utf8_text(std::string_view utf8) { setText(from_utf8(utf8))
 
 void EditWidget::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
-    window_.mouse_pressed(field_, neutral_button(event));
+    window_.input().mouse_pressed(field_, neutral_button(event), window_);
 }
 
 void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    window_.mouse_released(field_, neutral_button(event));
+    window_.input().mouse_released(field_, neutral_button(event), window_);
 }
 
 ButtonWidget::ButtonWidget(ui::Button& button, QWidget* parent) : QPushButton(parent), button_(button) {
@@ -324,7 +324,7 @@ void build_control(ui::Control& control, FormWindow& window, const QString& reso
     }
     widget->setObjectName(from_utf8(control.name()));
     if (!control.accessible_name.empty()) widget->setAccessibleName(from_utf8(control.accessible_name));
-    const ui::Bounds placed = ui::control_bounds(control, QtTextMeasure());
+    const ui::Bounds placed = ui::control_bounds(control, window);
     widget->setGeometry(placed.left, placed.top, placed.width, placed.height);
     window.adopt_control(widget, control);
 }

@@ -23,12 +23,6 @@ namespace ui::qt {
 QString from_utf8(std::string_view utf8);
 std::string to_utf8(const QString& text);
 
-// Text sizes in the fonts that control_font gives.
-class QtTextMeasure : public ui::TextMeasure {
-public:
-    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
-};
-
 // A top-level window; each control is a child widget named after it. The
 // window's keyboard, focus and mouse rules are ui::WindowInput's: the
 // window translates the events of its controls and of itself and carries
@@ -36,7 +30,7 @@ public:
 // handlers, its filter on the controls' key and focus events, and the edit
 // fields' mouse handlers, all of which end with the window, before ~QWidget
 // deletes the controls.
-class FormWindow : public QWidget, public ui::FormPeer, private ui::InputTarget {
+class FormWindow : public QWidget, public ui::FormPeer {
 public:
     explicit FormWindow(ui::Form& form);
     ~FormWindow() override;
@@ -44,16 +38,21 @@ public:
     ui::Form& form() const noexcept { return form_; }
     void show_window() override;
     void hide_window() override { hide(); }
+    void focus(ui::Control& control, ui::FocusEntry entry) override;
+    void focus_window() override;
+    void select_all(ui::Control& field) override;
+    void show_cues(ui::KeyboardCues cues) override;
+    // In the fonts that control_font gives.
+    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
 
     // Takes `widget` as the realisation of `control`: its key and focus
     // events go through the rules, and it takes the focus as the rules say.
     void adopt_control(QWidget* widget, ui::Control& control);
     QWidget* widget_of(const ui::Control& control) const noexcept;
 
-    // A mouse button went down or up on an edit field, after its own
-    // handling.
-    void mouse_pressed(ui::Control& field, ui::MouseButton button) { input_.mouse_pressed(field, button, *this); }
-    void mouse_released(ui::Control& field, ui::MouseButton button) { input_.mouse_released(field, button, *this); }
+    // The window's rules, which carry out what they decide through this
+    // window.
+    ui::WindowInput& input() noexcept { return input_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -68,10 +67,6 @@ private:
     ui::Control* control_of(const QObject* widget) const noexcept;
     // True when the rules used the key up.
     bool apply_key_rules(const QKeyEvent* event, ui::Control* focused);
-    void focus(ui::Control& control, ui::FocusEntry entry) override;
-    void focus_window() override;
-    void select_all(ui::Control& field) override;
-    void show_cues(ui::KeyboardCues cues) override;
 
     ui::Form& form_;
     ui::WindowInput input_;

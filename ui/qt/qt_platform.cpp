@@ -74,13 +74,6 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 
 namespace {
 
-QMessageBox::Icon message_icon(ui::DialogIcon icon) noexcept {
-    switch (icon) {
-    case ui::DialogIcon::Error: return QMessageBox::Critical;
-    }
-    return QMessageBox::NoIcon;
-}
-
 // The family the dialog falls back on: a proportional sans-serif that the
 // Debian package depends on (fonts-liberation), the one the main window's
 // Arial resolves to.
@@ -101,7 +94,7 @@ QFont dialog_font(const QFont& desktop_font) {
 }  // namespace
 
 ErrorDialog::ErrorDialog(ui::DialogDescription description, QWidget* parent)
-    : QMessageBox(message_icon(description.icon), from_utf8(description.title),
+    : QMessageBox(QMessageBox::Critical, from_utf8(description.title),
                   from_utf8(description.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   QMessageBox::NoButton, parent),
       description_(std::move(description)) {
@@ -140,8 +133,9 @@ void ErrorDialog::keyPressEvent(QKeyEvent* event) {
 
 void ErrorDialog::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
 
-QtPlatform::QtPlatform(QString resource_prefix)
-    : resource_prefix_(resource_prefix.isEmpty() ? QStringLiteral(":/") : std::move(resource_prefix)) {}
+QtPlatform::QtPlatform(QString resource_prefix, std::unique_ptr<QtApplication> application)
+    : application_(std::move(application)),
+      resource_prefix_(resource_prefix.isEmpty() ? QStringLiteral(":/") : std::move(resource_prefix)) {}
 
 QtPlatform::~QtPlatform() = default;
 
@@ -222,24 +216,9 @@ void QtPlatform::end_process(int exit_code) {
     std::_Exit(exit_code);
 }
 
-namespace {
-
-class QtToolkit : public ui::Toolkit {
-public:
-    QtToolkit(int& argc, char** argv, const ui::ToolkitOptions& options)
-        : application_(argc, argv), platform_(from_utf8(options.resource_prefix)) {}
-    ui::Platform& platform() noexcept override { return platform_; }
-
-private:
-    QtApplication application_;
-    QtPlatform platform_;
-};
-
-}  // namespace
-
 }  // namespace ui::qt
 
-std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& argc, char** argv, const ToolkitOptions& options) {
+std::unique_ptr<ui::Platform> ui::start_platform(int& argc, char** argv, const PlatformOptions& options) {
     // Before QApplication exists, which reads the scaling and the
     // platform once. The platform reaches Qt through its own variable: Qt
     // has no other way to be told it but the command line, which is the
@@ -247,5 +226,6 @@ std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& argc, char** argv, const Too
     qt::scale_window_by_desktop_factor();
     if (const std::string platform = qt::platform_for_session(qt::this_desktop_session(argc, argv)); !platform.empty())
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
-    return std::make_unique<qt::QtToolkit>(argc, argv, options);
+    auto application = std::make_unique<qt::QtApplication>(argc, argv);
+    return std::make_unique<qt::QtPlatform>(qt::from_utf8(options.resource_prefix), std::move(application));
 }

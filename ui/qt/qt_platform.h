@@ -4,7 +4,6 @@
 
 #include "form_window.h"
 #include "ui/application.h"
-#include "ui/toolkit.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -92,7 +91,9 @@ class QtPlatform : public ui::Platform {
 public:
     // Resources (form descriptions, pictures) are read under
     // `resource_prefix`; empty for those built into the program (":/").
-    explicit QtPlatform(QString resource_prefix = {});
+    // `application` is the one the platform owns, if it is the platform's
+    // to own (a test makes its own).
+    explicit QtPlatform(QString resource_prefix = {}, std::unique_ptr<QtApplication> application = nullptr);
     ~QtPlatform() override;
 
     std::optional<std::string> find_resource(std::string_view resource_name) override;
@@ -112,6 +113,8 @@ public:
     QIcon application_icon() const;
 
 private:
+    // First, so that it goes last.
+    std::unique_ptr<QtApplication> application_;
     QString resource_prefix_;
 };
 

@@ -154,32 +154,14 @@ std::size_t result_button(INT_PTR result) noexcept {
     return result > 0 ? static_cast<std::size_t>(result - 1) : static_cast<std::size_t>(-1);
 }
 
-// The system's picture and sound of a dialog's icon, in the task dialog and
-// in the fallback.
-struct SystemIcon {
-    PCWSTR task_dialog;
-    PCWSTR standard;  // LoadIcon's
-    UINT sound;       // MessageBeep's
-};
-
-SystemIcon system_icon(ui::DialogIcon icon) noexcept {
-    switch (icon) {
-    case ui::DialogIcon::Error: return {TD_ERROR_ICON, IDI_ERROR, MB_ICONERROR};
-    }
-    return {nullptr, nullptr, MB_OK};
-}
-
 INT_PTR handle_fallback(HWND dialog, UINT message, WPARAM wparam, const ErrorDialogRequest& request) {
     const ui::DialogDescription& description = *request.description;
     switch (message) {
     case WM_INITDIALOG: {
-        const SystemIcon icon = system_icon(description.icon);
-        if (icon.standard)
-            SendDlgItemMessageW(dialog, icon_id, STM_SETICON,
-                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, icon.standard)), 0);
+        SendDlgItemMessageW(dialog, icon_id, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
         SetDlgItemTextW(dialog, text_id, flinear::to_utf16(description.text).c_str());
         lay_out(dialog, description.buttons.size());
-        MessageBeep(icon.sound);
+        MessageBeep(MB_ICONERROR);
         const std::size_t first = description.index_of(description.first_focus);
         if (first < description.buttons.size()) SetFocus(GetDlgItem(dialog, fallback_button_id(first)));
         return FALSE;  // the focus is set
@@ -338,7 +320,7 @@ ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request,
     config.hInstance = request.instance;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
     config.pszWindowTitle = title.c_str();
-    config.pszMainIcon = system_icon(description.icon).task_dialog;
+    config.pszMainIcon = TD_ERROR_ICON;
     config.pszMainInstruction = nullptr;
     config.pszContent = text.c_str();
     config.dwCommonButtons = 0;

@@ -1,6 +1,5 @@
 #include "form_window.h"
 
-#include "picture.h"
 #include "win32_platform.h"
 #include "window_procedure.h"
 
@@ -11,6 +10,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace ui::win32 {
 
@@ -22,6 +22,15 @@ constexpr UINT_PTR subclass_id = 1;
 // The layout's pixels are the screen's: no scaling, and the frame goes
 // around the stored client area.
 constexpr DWORD form_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// An icon of the PNG `bytes`, its alpha channel kept; nullptr when the
+// bytes are no picture. An icon image may be a whole PNG file (since
+// Windows Vista), which the system decodes with its alpha channel; the
+// size is the picture's.
+HICON icon_from_png(std::string_view bytes) noexcept {
+    auto* data = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
+    return CreateIconFromResourceEx(data, static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+}
 
 bool key_held(int virtual_key) noexcept { return GetKeyState(virtual_key) < 0; }
 
@@ -93,7 +102,7 @@ OwnedFont create_font(const ui::Font& font) {
                                  font.name.empty() ? L"Arial" : flinear::to_utf16(font.name).c_str()));
 }
 
-ui::Size Win32TextMeasure::text_size(const ui::Control& control, std::string_view utf8) const {
+ui::Size FormWindow::text_size(const ui::Control& control, std::string_view utf8) const {
     const std::wstring text = flinear::to_utf16(utf8);
     const OwnedFont font = control.parent_font ? OwnedFont() : create_font(control.font);
     const ScreenContext screen;
@@ -131,27 +140,28 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_SETFOCUS: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        owner_.control_focused(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard);
+        owner_.input().focus_entered(control_, in_left_press_ ? ui::FocusEntry::Mouse : ui::FocusEntry::Keyboard,
+                                     owner_);
         return result;
     }
     case WM_KILLFOCUS: {
         const auto next = reinterpret_cast<HWND>(wparam);
         const bool within = next && GetAncestor(next, GA_ROOT) == GetAncestor(hwnd_, GA_ROOT);
         const ControlWindow* next_control = within ? owner_.control_window(next) : nullptr;
-        owner_.control_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow,
-                            next_control ? &next_control->control() : nullptr);
+        owner_.input().focus_left(control_, within ? ui::FocusExit::ToAnotherControl : ui::FocusExit::AwayFromWindow,
+                                  next_control ? &next_control->control() : nullptr);
         return DefSubclassProc(hwnd_, message, wparam, lparam);
     }
     case WM_LBUTTONDOWN: {
         in_left_press_ = true;
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
         in_left_press_ = false;
-        owner_.mouse_pressed(control_, ui::MouseButton::Left);
+        owner_.input().mouse_pressed(control_, ui::MouseButton::Left, owner_);
         return result;
     }
     case WM_LBUTTONUP: {
         const LRESULT result = DefSubclassProc(hwnd_, message, wparam, lparam);
-        owner_.mouse_released(control_, ui::MouseButton::Left);
+        owner_.input().mouse_released(control_, ui::MouseButton::Left, owner_);
         return result;
     }
     case WM_GETOBJECT:
@@ -191,7 +201,6 @@ FormWindow::FormWindow(Win32Platform& platform, ui::Form& form)
 }
 
 void FormWindow::create_controls(HINSTANCE instance) {
-    const Win32TextMeasure measure;
     for (const auto& control : form_.controls()) {
         const wchar_t* window_class = L"STATIC";
         DWORD style = WS_CHILD | WS_VISIBLE;
@@ -212,7 +221,7 @@ void FormWindow::create_controls(HINSTANCE instance) {
             break;
         }
         if (input_.takes_focus(*control)) style |= WS_TABSTOP;
-        const ui::Bounds placed = ui::control_bounds(*control, measure);
+        const ui::Bounds placed = ui::control_bounds(*control, *this);
         const std::wstring text = flinear::to_utf16(control->text());
         // A child window: the form's window destroys it with itself.
         HWND hwnd = CreateWindowExW(ex_style, window_class, text.c_str(), style, placed.left, placed.top, placed.width,

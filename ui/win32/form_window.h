@@ -27,12 +27,6 @@ namespace ui::win32 {
 // for a positive one; the rest as every control font of the layout has it.
 OwnedFont create_font(const ui::Font& font);
 
-// Text sizes in the fonts that create_font gives, on the screen.
-class Win32TextMeasure : public ui::TextMeasure {
-public:
-    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
-};
-
 class FormWindow;
 
 // A native control, whose window the form's window owns and destroys. Its
@@ -67,7 +61,7 @@ private:
 
 // A top-level window and its controls. Each handle has its owner here, so
 // that a construction that fails half-way leaves nothing behind.
-class FormWindow : public ui::FormPeer, private ui::InputTarget {
+class FormWindow : public ui::FormPeer {
 public:
     FormWindow(Win32Platform& platform, ui::Form& form);
     FormWindow(const FormWindow&) = delete;
@@ -75,19 +69,20 @@ public:
 
     void show_window() override;
     void hide_window() override;
+    void focus(ui::Control& control, ui::FocusEntry entry) override;
+    void focus_window() override;
+    void select_all(ui::Control& field) override;
+    void show_cues(ui::KeyboardCues cues) override;
+    // In the fonts that create_font gives, on the screen.
+    ui::Size text_size(const ui::Control& control, std::string_view utf8) const override;
 
     HWND hwnd() const noexcept { return window_.get(); }
     ui::Form& form() const noexcept { return form_; }
     Win32Platform& platform() const noexcept { return platform_; }
 
-    // A control's focus and mouse messages, for the rules, which carry out
-    // what they decide through this window.
-    void control_focused(ui::Control& control, ui::FocusEntry entry) { input_.focus_entered(control, entry, *this); }
-    void control_left(const ui::Control& control, ui::FocusExit exit, const ui::Control* next) noexcept {
-        input_.focus_left(control, exit, next);
-    }
-    void mouse_pressed(ui::Control& control, ui::MouseButton button) { input_.mouse_pressed(control, button, *this); }
-    void mouse_released(ui::Control& control, ui::MouseButton button) { input_.mouse_released(control, button, *this); }
+    // The window's rules, which carry out what they decide through this
+    // window.
+    ui::WindowInput& input() noexcept { return input_; }
 
     // The window of ours that `any` (a control or the window) belongs to.
     static FormWindow* from(HWND any) noexcept;
@@ -105,10 +100,6 @@ public:
 
 private:
     void create_controls(HINSTANCE instance);
-    void focus(ui::Control& control, ui::FocusEntry entry) override;
-    void focus_window() override;
-    void select_all(ui::Control& field) override;
-    void show_cues(ui::KeyboardCues cues) override;
 
     Win32Platform& platform_;
     ui::Form& form_;

@@ -213,24 +213,10 @@ ui::DialogAnswer Win32Platform::show_error_dialog(const ui::DialogDescription& d
 
 void Win32Platform::end_process(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }
 
-namespace {
-
-class Win32Toolkit : public ui::Toolkit {
-public:
-    explicit Win32Toolkit(const ui::ToolkitOptions& options)
-        : platform_(GetModuleHandleW(nullptr), options.resource_prefix) {}
-    ui::Platform& platform() noexcept override { return platform_; }
-
-private:
-    Win32Platform platform_;
-};
-
-}  // namespace
-
 }  // namespace ui::win32
 
-std::unique_ptr<ui::Toolkit> ui::start_toolkit(int& /*argc*/, char** /*argv*/, const ToolkitOptions& options) {
+std::unique_ptr<ui::Platform> ui::start_platform(int& /*argc*/, char** /*argv*/, const PlatformOptions& options) {
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
-    return std::make_unique<win32::Win32Toolkit>(options);
+    return std::make_unique<win32::Win32Platform>(GetModuleHandleW(nullptr), options.resource_prefix);
 }

@@ -5,7 +5,6 @@
 
 #include "handles.h"
 #include "ui/application.h"
-#include "ui/toolkit.h"
 
 #include <windows.h>
 
