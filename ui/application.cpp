@@ -72,7 +72,8 @@ void Application::run() {
 }
 
 void Application::terminate() {
-    stage_ = Stage::Terminated;
+    stage_ = stage_ == Stage::Reporting || stage_ == Stage::ReportingTerminated ? Stage::ReportingTerminated
+                                                                                 : Stage::Terminated;
     platform_.quit_event_loop();
 }
 
@@ -98,7 +99,7 @@ void Application::report_current_exception() {
 void Application::report_message(bool silent, std::string_view message) {
     // A second error while one is being reported (the dialog is open):
     // nothing can be trusted any more.
-    if (stage_ == Stage::Reporting) platform_.end_process(exit_normal);
+    if (stage_ == Stage::Reporting || stage_ == Stage::ReportingTerminated) platform_.end_process(exit_normal);
     const Stage arrived_in = std::exchange(stage_, Stage::Reporting);
     try {
         if (!silent) {
@@ -110,6 +111,7 @@ void Application::report_message(bool silent, std::string_view message) {
     }
     // Termination asked for while the dialog was open stays asked for.
     if (stage_ == Stage::Reporting) stage_ = arrived_in;
+    if (stage_ == Stage::ReportingTerminated) stage_ = Stage::Terminated;
 }
 
 void Application::show_error_dialog(std::string_view message, Stage shown_in) {

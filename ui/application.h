@@ -109,7 +109,9 @@ public:
     std::string title() const;
     Form* main_form() const noexcept { return main_form_; }
 
-    bool terminated() const noexcept { return stage_ == Stage::Terminated; }
+    bool terminated() const noexcept {
+        return stage_ == Stage::Terminated || stage_ == Stage::ReportingTerminated;
+    }
 
 private:
     // Where the program is, as far as its end is concerned. Each stage says
@@ -121,6 +123,10 @@ private:
         Running,
         // The error dialog is open: another error ends the program with 0.
         Reporting,
+        // The error dialog is open and termination was asked for meanwhile:
+        // another error still ends the program with 0; once the dialog is
+        // answered with OK, the program is Terminated.
+        ReportingTerminated,
         // Termination was asked for; it is never taken back, and the error is
         // dropped.
         Terminated,

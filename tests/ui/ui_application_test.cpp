@@ -86,6 +86,28 @@ TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
     EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
+TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroAlsoAfterTerminationWasAskedForMeanwhile) {
+    ui::Application app(platform);
+    app.initialize();
+    int nested_exit = -1;
+    platform.while_dialog_open = [&] {
+        app.terminate();
+        try {
+            app.report(Error(ErrorKind::DivisionByZero));
+        } catch (const ProcessEnded& ended) {
+            nested_exit = ended.exit_code;
+        }
+    };
+    app.report(Error(ErrorKind::ArithmeticOverflow));
+    EXPECT_EQ(nested_exit, 0);
+    EXPECT_EQ(platform.dialogs.size(), 1u);
+    // After OK the termination asked for stands, and a later error is dropped.
+    EXPECT_TRUE(app.terminated());
+    platform.while_dialog_open = nullptr;
+    EXPECT_NO_THROW(app.report(Error(ErrorKind::ArithmeticOverflow)));
+    EXPECT_EQ(platform.dialogs.size(), 1u);
+}
+
 TEST_F(Reporting, ErrorsAfterTerminationOrBeforeInitialisationAreDropped) {
     ui::Application app(platform);
     app.report(Error(ErrorKind::ArithmeticOverflow));
