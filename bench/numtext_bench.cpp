@@ -376,7 +376,7 @@ std::string number_of(std::string_view text) {
 bool in_exponent_notation(std::string_view text) { return text.find_first_of("eE") != std::string_view::npos; }
 
 // numtext's digits are the same under any separators: its text with "."
-// and no grouping stands for the row's. Texts of one number in different
+// and no grouping represents the row's. Texts of one number in different
 // notations are different work, and differ as well.
 template <float_writer Theirs>
 std::size_t format_differing(const void* inputs) {

@@ -44,7 +44,7 @@ bool multiply_in_range(double value, double power, double& product) {
 }
 
 // value / power, rounded once. A quotient below the normal range takes
-// the processor a slow road (a microcode assist for every subnormal
+// the processor a slow path (a microcode assist for every subnormal
 // result), so it is formed in the normal range instead and rounded to the
 // grid of subnormal numbers there: the normal quotient is the exact one
 // rounded to 53 bits, where every point halfway between two subnormals is
@@ -451,7 +451,7 @@ double accumulated_beyond_exact(std::uint64_t leading) {
 // from the text, so that none waits for the scan's sum of the last ones.
 // That pays for 19 digits, whose last three the scan sums one by one; of
 // 17 and 18 the integer split is quicker. A call of its own, which keeps
-// its code off the short texts' road.
+// its code off the short texts' path.
 template <int TailCount>
 [[gnu::noinline]] double accumulated_at_end(std::uint64_t leading, const unsigned char* end,
                                            const unsigned char* point) {
@@ -667,7 +667,7 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 // A text as typed: nothing to trim, and a decimal separator the reader
 // does not take for anything else. Read to its end, the rules come down to
 // a thousands separator that the reader took for a sign, an exponent
-// letter or a digit; a text with bytes left takes the road of every rule.
+// letter or a digit; a text with bytes left goes through every rule.
 // Read in parse_coefficient itself, without a call or a jump on the way.
 [[gnu::always_inline]] inline parse_result parse_as_typed(std::string_view text, separators seps) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
@@ -689,8 +689,8 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 }  // namespace
 
 // A paste too long to hold a number, with nothing to trim at either end,
-// is turned away before anything else. The roads that trim or prepare the
-// text are calls of their own, so that the text as typed, read here, pays
+// is turned away before anything else. The functions that trim or
+// prepare the text are calls of their own, so that the text as typed, read here, pays
 // for none of their registers. On a cache line of its own: where the
 // linker happens to place it moved the short texts' times by a tenth,
 // with the same instructions.

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
 // or without a sign and an exponent. Past 2^53 the reader gathers the
 // digits in several ways (the scan's integer split, the first 16 read
 // again from the text, a product alone for every digit from the 19th);
-// each must come to the yardstick's rounded steps, on each road to the
-// reading.
+// each must come to the yardstick's rounded steps, on every path through
+// the reader.
 TEST(ParseLongTextsAgainstYardstick, AgreesOnRandomPastes) {
     std::mt19937 generator(20270103);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); };

@@ -193,8 +193,8 @@ TEST(ParseCoefficient, ReadsLongTextsAsTheRoundedStepsDo) {
         {"127 threes . 127 sevens", std::string(127, '3') + "." + std::string(127, '7'), 0x5A33B26FF8BBDADA},
     };
     // The same texts under the German notation, and with a tab as the
-    // point, which the trimming knows: each takes another road to the
-    // same reading.
+    // point, which the trimming knows: each takes another path through
+    // the reader to the same value.
     const separators tab_point{'\t', '\0'};
     for (const auto& c : cases) {
         for (const separators seps : {english, german, tab_point}) {

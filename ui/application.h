@@ -5,7 +5,7 @@
 // There is one application object per process. From its construction to
 // its end it is the one that the error trap of the dispatch (error_trap.h)
 // reports to, and the one whose main window the toolkit's application
-// window stands for (current_application).
+// window represents (current_application).
 #pragma once
 
 #include "runtime/errors.h"

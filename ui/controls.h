@@ -72,8 +72,8 @@ public:
     int tab_order = -1;          // -1: takes no part in the tab order
     std::string accessible_name;
     // A label that a screen reader reads the control with, besides the one
-    // that stands for it (Label::focus_control): a label may name several
-    // controls, but stands for one only.
+    // that is its own (Label::focus_control): a label may name several
+    // controls, but belongs to one only.
     const Label* labelled_by = nullptr;
 
     bool can_focus() const noexcept { return kind_ != ControlKind::Label; }
@@ -108,7 +108,7 @@ public:
     Label(Form& owner, std::string name) : Control(owner, ControlKind::Label, std::move(name)) {}
     bool auto_size = true;  // sized to its one-line caption
     bool word_wrap = false;
-    // The control that the label stands for: a screen reader reads the
+    // The control that the label belongs to: a screen reader reads the
     // label as that control's label. A control of the same window.
     Control* focus_control = nullptr;
 };
@@ -173,7 +173,7 @@ struct Size {
 };
 
 // How a control receives the focus: by a mouse button going down on it;
-// given back as it was when its window is activated again (after another
+// given back unchanged when its window is activated again (after another
 // window, such as the error dialog, was active), which is no new entry; or
 // in any other way (first focus, Tab, arrows, the program).
 enum class FocusEntry { Keyboard, Mouse, Restore };

@@ -184,7 +184,7 @@ void WindowInput::focus_entered(Control& control, FocusEntry entry, FormPeer& ta
         return;
     }
     focused_ = &control;
-    // The focus given back as it was: a field entered before stays
+    // The focus given back unchanged: a field entered before stays
     // entered, with whatever its mouse button still awaits.
     if (entry == FocusEntry::Restore && entered_.field == &control) return;
     entered_ = {};

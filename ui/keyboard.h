@@ -93,7 +93,7 @@ public:
     bool apply(const KeyEvent& event, Control* focused, FormPeer& target);
 
     // The window was activated: the focus goes back to the control that
-    // had it, as it was; the first time, to the first control in tab
+    // had it, unchanged; the first time, to the first control in tab
     // order, as entered by the keyboard.
     void window_activated(FormPeer& target);
 

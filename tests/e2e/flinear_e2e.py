@@ -196,7 +196,7 @@ class Display:
     """
 
     def __init__(self, desktop=None, numbers=None):
-        """desktop: the Desktop that the server stands for; by default one
+        """desktop: the Desktop that the server represents; by default one
         at 96 DPI, unscaled. numbers: the display numbers to try, in turn;
         by default random ones."""
         self.desktop = desktop or Desktop()

@@ -414,7 +414,7 @@ private slots:
 
     // A control out of the tab order takes no focus, by Tab or by a click;
     // given it by the program, it gives it back to the control that had
-    // it, as it was.
+    // it, unchanged.
     void a_control_out_of_the_tab_order_leaves_the_focus_where_it_was() {
         const auto form = realise_with({{"e_b", -1}});
         auto* a = control_of<QLineEdit>(*form, "e_a");
@@ -484,7 +484,7 @@ private slots:
     }
 
     // The window gets the activation back after another window had it:
-    // the focus comes back to the field as it was, its caret where it was.
+    // the focus comes back to the field unchanged, its caret where it was.
     void the_focus_comes_back_with_the_activation_without_a_new_selection() {
         tab_to("e_b");
         QLineEdit* field = edit("e_b");

@@ -377,7 +377,7 @@ TEST_F(FormLoading, TheShippedDescriptionGivesEveryStoredValue) {
 }
 
 // The labels that a screen reader reads each control with: the one that
-// stands for it, and the one it names itself.
+// belongs to it, and the one it names itself.
 TEST_F(FormLoading, EveryFieldIsReadWithItsLabels) {
     platform.resources["TFLINEAR"] = read_file(FLINEAR_FORM_FILE);
     ui::Application app(platform);
@@ -397,7 +397,7 @@ TEST_F(FormLoading, EveryFieldIsReadWithItsLabels) {
     EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label1)), Names{});
     EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label2)), (Names{"e_a", "e_b"}));
     EXPECT_EQ(names(ui::labelled_controls(*form, *form->Label3)), Names{"e_ergebnis"});
-    // A label that both stands for a control and is named by it counts once.
+    // A label that both belongs to a control and is named by it counts once.
     form->e_a->labelled_by = form->Label2;
     EXPECT_EQ(names(ui::labels_of(*form, *form->e_a)), Names{"Label2"});
 }

@@ -806,7 +806,7 @@ bool key_down(ui::win32::FormWindow& on, HWND hwnd, WPARAM key) {
     message.hwnd = hwnd;
     message.message = WM_KEYDOWN;
     message.wParam = key;
-    return on.translate(message);
+    return on.apply_keyboard_rules(message);
 }
 
 // A control out of the tab order takes no focus, by Tab or by a click;

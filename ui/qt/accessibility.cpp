@@ -15,12 +15,12 @@ namespace {
 using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
 
 // The window that `widget` is a control of, and its control, if any.
-struct Placed {
+struct WindowAndControl {
     const FormWindow* window = nullptr;
     const ui::Control* control = nullptr;
 };
 
-Placed place_of(const QWidget* widget) {
+WindowAndControl place_of(const QWidget* widget) {
     const auto* window = widget ? dynamic_cast<const FormWindow*>(widget->parentWidget()) : nullptr;
     if (!window) return {};
     for (const auto& each : window->form().controls())
@@ -34,7 +34,7 @@ Relations relations_with_labels(const QWidget* widget, const Relations& own, QAc
     Relations relations;
     for (const auto& relation : own)
         if (relation.second != QAccessible::Label && relation.second != QAccessible::Labelled) relations.append(relation);
-    const Placed placed = place_of(widget);
+    const WindowAndControl placed = place_of(widget);
     if (!placed.control) return relations;
     const ui::Form& form = placed.window->form();
     if (match & QAccessible::Label)

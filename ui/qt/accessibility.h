@@ -14,7 +14,7 @@ class FormWindow;
 void install_window_role();
 
 // Makes each label of the window's form the buddy of the control it
-// stands for, which its accelerator would give the focus to. The window's
+// belongs to, which its accelerator would give the focus to. The window's
 // controls must be built.
 void link_labels(const FormWindow& window);
 

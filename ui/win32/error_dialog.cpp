@@ -103,7 +103,7 @@ void lay_out(HWND dialog, std::size_t button_count) {
     RECT bounds{0, 0, max_text, 0};
     {
         const ScreenContext screen;
-        const Selection font(screen.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+        const SelectedObject font(screen.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
         DrawTextW(screen.get(), content.c_str(), length, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     }
 

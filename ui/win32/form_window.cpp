@@ -106,7 +106,7 @@ ui::Size FormWindow::text_size(const ui::Control& control, std::string_view utf8
     const std::wstring text = flinear::to_utf16(utf8);
     const OwnedFont font = control.parent_font ? OwnedFont() : create_font(control.font);
     const ScreenContext screen;
-    const Selection selected(screen.get(), font ? static_cast<HGDIOBJ>(font.get()) : GetStockObject(DEFAULT_GUI_FONT));
+    const SelectedObject selected(screen.get(), font ? static_cast<HGDIOBJ>(font.get()) : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
@@ -307,7 +307,7 @@ void FormWindow::show_cues(ui::KeyboardCues cues) {
     SendMessageW(hwnd(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, shown), 0);
 }
 
-bool FormWindow::translate(const MSG& message) {
+bool FormWindow::apply_keyboard_rules(const MSG& message) {
     const std::optional<ui::KeyEvent> event = neutral_key_event(message);
     if (!event) return false;
     ControlWindow* target = control_window(message.hwnd);

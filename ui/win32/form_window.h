@@ -1,8 +1,8 @@
 // The Win32 realisation of a window and its controls: native static, edit
 // and button controls at the stored places, in the stored fonts, and the
 // translation of their key, focus and mouse messages for the window's
-// rules; the event loop hands each key message to translate before
-// Windows' own handling.
+// rules; the event loop hands each key message to apply_keyboard_rules
+// before Windows' own handling.
 #pragma once
 
 #include "accessible_name.h"
@@ -91,7 +91,7 @@ public:
     // Carries out the keyboard rules for a key message bound for this
     // window or one of its controls, before Windows' own handling; true
     // when the message is used up.
-    bool translate(const MSG& message);
+    bool apply_keyboard_rules(const MSG& message);
 
     // For the window procedure (window_procedure.h): the window is ours
     // from its first message to its last.

@@ -146,7 +146,7 @@ void Win32Platform::show_application_window() noexcept {
 }
 
 LRESULT Win32Platform::handle(UINT message, WPARAM wparam, LPARAM lparam) {
-    // The application window stands for the application object's main window.
+    // The application window represents the application object's main window.
     const ui::Application* application = ui::current_application();
     ui::Form* main_form = application ? application->main_form() : nullptr;
     auto* main_window = main_form ? dynamic_cast<FormWindow*>(main_form->peer()) : nullptr;
@@ -184,7 +184,7 @@ void Win32Platform::run_event_loop() {
         bool used = false;
         if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
             if (FormWindow* window = FormWindow::from(message.hwnd))
-                ui::run_trapped([&] { used = window->translate(message); });
+                ui::run_trapped([&] { used = window->apply_keyboard_rules(message); });
         }
         if (used) continue;
         TranslateMessage(&message);
