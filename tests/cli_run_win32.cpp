@@ -98,6 +98,39 @@ bool cli_streams_available(CliStreams streams) {
     return true;
 }
 
+// The command line of flinear-cli with `args`, each quoted as the C
+// runtime splits it.
+std::wstring cli_command_line(const std::vector<std::string>& args) {
+    std::wstring command_line;
+    append_quoted(command_line, wide(FLINEAR_CLI_PATH));
+    for (const auto& arg : args) append_quoted(command_line, wide(arg));
+    command_line.erase(0, 1);  // the blank before the program's name
+    return command_line;
+}
+
+// A started flinear-cli: its process and its first thread.
+struct StartedCli {
+    Handle process;
+    Handle thread;
+};
+
+// Starts flinear-cli with `args` and the three standard handles given.
+StartedCli start_cli(const std::vector<std::string>& args, HANDLE input, HANDLE output, HANDLE error) {
+    const std::wstring program = wide(FLINEAR_CLI_PATH);
+    std::wstring command_line = cli_command_line(args);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process))
+        throw std::runtime_error("cannot start " FLINEAR_CLI_PATH ": system error " + std::to_string(GetLastError()));
+    return {Handle(process.hProcess), Handle(process.hThread)};
+}
+
 CliRun run_cli(const std::vector<std::string>& args, const std::string& input, CliStreams streams) {
     static std::atomic<unsigned> runs{0};
     const std::filesystem::path directory =
@@ -107,12 +140,6 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input, C
     const auto in = directory / "in", out = directory / "out", err = directory / "err";
     std::ofstream(in, std::ios::binary) << input;
 
-    const std::wstring program = wide(FLINEAR_CLI_PATH);
-    std::wstring command_line;
-    append_quoted(command_line, program);
-    for (const auto& arg : args) append_quoted(command_line, wide(arg));
-    command_line.erase(0, 1);  // the blank before the program's name
-
     DWORD status = 0;
     {
         const Handle in_file = inheritable_file(streams == CliStreams::InputDirectory ? directory : in,
@@ -121,20 +148,9 @@ CliRun run_cli(const std::vector<std::string>& args, const std::string& input, C
                               : streams == CliStreams::OutputReaderGone ? pipe_without_reader()
                                                                         : inheritable_file(out, GENERIC_WRITE, CREATE_ALWAYS);
         const Handle err_file = inheritable_file(err, GENERIC_WRITE, CREATE_ALWAYS);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in_file.get();
-        startup.hStdOutput = out_file.get();
-        startup.hStdError = err_file.get();
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &startup, &process))
-            throw std::runtime_error("cannot start " FLINEAR_CLI_PATH ": system error " + std::to_string(GetLastError()));
-        const Handle process_handle(process.hProcess);
-        const Handle thread_handle(process.hThread);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &status);
+        const StartedCli cli = start_cli(args, in_file.get(), out_file.get(), err_file.get());
+        WaitForSingleObject(cli.process.get(), INFINITE);
+        GetExitCodeProcess(cli.process.get(), &status);
     }
     CliRun result{static_cast<int>(status), slurp(out), slurp(err)};
     std::filesystem::remove_all(directory);
@@ -148,12 +164,6 @@ StreamedCliRun run_cli_streamed(const std::vector<std::string>& args, const std:
         ("flinear-cli-streamed-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(runs++));
     std::filesystem::create_directories(directory);
     const auto out = directory / "out", err = directory / "err";
-
-    const std::wstring program = wide(FLINEAR_CLI_PATH);
-    std::wstring command_line;
-    append_quoted(command_line, program);
-    for (const auto& arg : args) append_quoted(command_line, wide(arg));
-    command_line.erase(0, 1);
 
     DWORD status = 0;
     std::size_t peak_memory = 0;
@@ -169,18 +179,7 @@ StreamedCliRun run_cli_streamed(const std::vector<std::string>& args, const std:
         SetHandleInformation(input_writer->get(), HANDLE_FLAG_INHERIT, 0);
         const Handle out_file = inheritable_file(out, GENERIC_WRITE, CREATE_ALWAYS);
         const Handle err_file = inheritable_file(err, GENERIC_WRITE, CREATE_ALWAYS);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = child_input.get();
-        startup.hStdOutput = out_file.get();
-        startup.hStdError = err_file.get();
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &startup, &process))
-            throw std::runtime_error("cannot start " FLINEAR_CLI_PATH ": system error " + std::to_string(GetLastError()));
-        const Handle process_handle(process.hProcess);
-        const Handle thread_handle(process.hThread);
+        const StartedCli cli = start_cli(args, child_input.get(), out_file.get(), err_file.get());
         // A program that ends before it has read everything leaves a pipe
         // without a reader, and the writes fail.
         bool reader_gone = false;
@@ -206,17 +205,17 @@ StreamedCliRun run_cli_streamed(const std::vector<std::string>& args, const std:
         // What it had by the end of its input, should it end at once.
         PROCESS_MEMORY_COUNTERS at_end{};
         at_end.cb = sizeof at_end;
-        if (GetProcessMemoryInfo(process.hProcess, &at_end, sizeof at_end)) peak_memory = at_end.PeakWorkingSetSize;
+        if (GetProcessMemoryInfo(cli.process.get(), &at_end, sizeof at_end)) peak_memory = at_end.PeakWorkingSetSize;
         input_writer.reset();
         // The peak until the program ends: Wine counts it no more once the
         // process has gone.
         do {
             PROCESS_MEMORY_COUNTERS memory{};
             memory.cb = sizeof memory;
-            if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+            if (GetProcessMemoryInfo(cli.process.get(), &memory, sizeof memory))
                 peak_memory = std::max<std::size_t>(peak_memory, memory.PeakWorkingSetSize);
-        } while (WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT);
-        GetExitCodeProcess(process.hProcess, &status);
+        } while (WaitForSingleObject(cli.process.get(), 1) == WAIT_TIMEOUT);
+        GetExitCodeProcess(cli.process.get(), &status);
     }
     StreamedCliRun result{{static_cast<int>(status), slurp(out), slurp(err)}, peak_memory};
     std::filesystem::remove_all(directory);

@@ -110,6 +110,15 @@ def wait_for(what, probe, timeout=TIMEOUT):
         time.sleep(0.05)
 
 
+def log_text(path):
+    """What a server wrote into its log file so far; empty if it wrote none."""
+    try:
+        with open(path, errors="replace") as log:
+            return log.read()
+    except OSError:
+        return ""
+
+
 def read_reported_line(read_end):
     """The first line that a child writes to the pipe `read_end`, without its
     newline, or None when the child closes the pipe first or the time runs

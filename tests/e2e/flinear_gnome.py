@@ -147,11 +147,7 @@ class Session:
         return found.group(1)
 
     def log_text(self):
-        try:
-            with open(self.log, errors="replace") as log:
-                return log.read()
-        except OSError:
-            return ""
+        return e2e.log_text(self.log)
 
     def env(self, **extra):
         """The environment of a program in the session, as GNOME's session

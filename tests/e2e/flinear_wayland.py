@@ -56,11 +56,7 @@ class Compositor:
             raise
 
     def log_text(self):
-        try:
-            with open(self.log, errors="replace") as log:
-                return log.read()
-        except OSError:
-            return ""
+        return e2e.log_text(self.log)
 
     def env(self, **extra):
         """The environment of a client: this compositor and no X display,
