@@ -39,6 +39,12 @@
 
 namespace {
 
+// The error dialog a row asks for: the system's task dialog, or ours.
+ui::win32::ErrorDialogs dialogs_for(bool task_dialog) {
+    return task_dialog ? ui::win32::ErrorDialogs::TaskDialogWhereOffered : ui::win32::ErrorDialogs::OwnDialog;
+}
+
+
 constexpr wchar_t dialog_title[] = L"rechner.neu";
 const std::string dialog_text =
     "Floating point overflow.\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.";
@@ -223,8 +229,7 @@ protected:
 TEST_P(ErrorDialogAnswers, ShowTheDescriptionGiveTheAnswerAndEnableTheWindowsAgain) {
     const AnswerCase& c = GetParam();
     const ui::DialogDescription& description = *c.description;
-    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
-    platform.force_fallback_dialog(!c.task_dialog);
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "", dialogs_for(c.task_dialog));
     await_dialog(dialog_title, [&c](HWND dialog) {
         look_at(dialog);
         c.answer(dialog);
@@ -334,8 +339,7 @@ class DialogCopy : public testing::TestWithParam<CopyRow> {};
 
 TEST_P(DialogCopy, PutsTitleTextAndButtonsOnTheClipboard) {
     const CopyRow& row = GetParam();
-    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
-    platform.force_fallback_dialog(!row.task_dialog);
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "", dialogs_for(row.task_dialog));
     copied.reset();
     open_after_copy = false;
     // What an earlier row copied must not pass for this row's copy.
@@ -420,8 +424,7 @@ class DialogFont : public testing::TestWithParam<FontRow> {};
 
 TEST_P(DialogFont, IsTheSystemsProportionalOne) {
     const FontRow& row = GetParam();
-    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
-    platform.force_fallback_dialog(!row.task_dialog);
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "", dialogs_for(row.task_dialog));
     dialog_fonts.clear();
     await_dialog(dialog_title, [](HWND dialog) {
         for (HWND button : dialog_buttons(dialog)) dialog_fonts.push_back(drawn_font(button));
@@ -524,6 +527,8 @@ HWND control_in(const ui::win32::FormWindow& in, const ui::Control* which) {
 
 class RealisedWindows : public testing::Test {
 protected:
+    explicit RealisedWindows(ui::win32::ErrorDialogs dialogs = ui::win32::ErrorDialogs::TaskDialogWhereOffered)
+        : platform{GetModuleHandleW(nullptr), "", dialogs} {}
     void SetUp() override {
         platform.start_windowing("rechner.neu");
         application.create_form(form);
@@ -551,7 +556,7 @@ protected:
         return font;
     }
 
-    ui::win32::Win32Platform platform{GetModuleHandleW(nullptr), ""};
+    ui::win32::Win32Platform platform;
     ui::Application application{platform};
     flinear::Tflinear* form = nullptr;
     ui::win32::FormWindow* window = nullptr;
@@ -709,11 +714,13 @@ struct OwnerRow {
     ui::DialogAnswer expected;
 };
 
-class DialogOverTheMainWindow : public RealisedWindows, public testing::WithParamInterface<OwnerRow> {};
+class DialogOverTheMainWindow : public RealisedWindows, public testing::WithParamInterface<OwnerRow> {
+protected:
+    DialogOverTheMainWindow() : RealisedWindows(dialogs_for(GetParam().task_dialog)) {}
+};
 
 TEST_P(DialogOverTheMainWindow, EnablesItsOwnerBeforeItGoesAndGivesTheFocusBack) {
     const OwnerRow& row = GetParam();
-    platform.force_fallback_dialog(!row.task_dialog);
     form->show();
     ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == window->hwnd(); })) << "the main window is not active";
     HWND field = control(form->e_b);
@@ -749,8 +756,7 @@ class DialogAtStartUp : public testing::TestWithParam<OwnerRow> {};
 
 TEST_P(DialogAtStartUp, EnablesTheApplicationWindowBeforeItGoes) {
     const OwnerRow& row = GetParam();
-    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
-    platform.force_fallback_dialog(!row.task_dialog);
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "", dialogs_for(row.task_dialog));
     ui::Application application(platform);
     application.initialize();
     ASSERT_NE(platform.application_window(), nullptr);
@@ -913,10 +919,9 @@ std::vector<std::wstring> window_classes_of_this_thread() {
 }
 
 TEST(FailedWindow, IsReportedAndLeavesNoWindowOrFontBehind) {
-    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
-    ui::Application application(platform);
     // The dialog of our own, whose text can be read.
-    platform.force_fallback_dialog(true);
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "", ui::win32::ErrorDialogs::OwnDialog);
+    ui::Application application(platform);
     application.initialize();
 
     HHOOK refusal = SetWindowsHookExW(WH_CBT, refuse_berechnen, nullptr, GetCurrentThreadId());
@@ -1019,8 +1024,7 @@ struct NothingTrappedAfterwards {
 // calculate command still reports its overflow, and the fields stay as
 // it left them. In the dialog of our own, whose text is a control.
 TEST(CalculateCommand, ReportsTheOverflowAfterADllMaskedTheTraps) {
-    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "");
-    platform.force_fallback_dialog(true);
+    ui::win32::Win32Platform platform(GetModuleHandleW(nullptr), "", ui::win32::ErrorDialogs::OwnDialog);
     ui::Application application(platform);
     application.initialize();
     flinear::Tflinear* form = nullptr;

@@ -301,10 +301,10 @@ ui::DialogAnswer show_fallback_dialog(const ErrorDialogRequest& request) {
         request.instance, dialog.get(), request.parent, fallback_procedure, reinterpret_cast<LPARAM>(&request))));
 }
 
-ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool force_fallback) {
+ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool own_dialog) {
     const ui::DialogDescription& description = *request.description;
     const TaskDialogIndirectFunction task_dialog =
-        force_fallback || !task_dialog_fits(description) ? nullptr : find_task_dialog();
+        own_dialog || !task_dialog_fits(description) ? nullptr : find_task_dialog();
     if (!task_dialog) return show_fallback_dialog(request);
 
     std::vector<std::wstring> captions;

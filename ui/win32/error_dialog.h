@@ -26,8 +26,10 @@ int task_dialog_button_id(std::size_t index) noexcept;
 // manager sends for Enter without a default button and for Escape.
 int fallback_button_id(std::size_t index) noexcept;
 
-// Shows the dialog modally and waits for the answer.
-ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool force_fallback);
+// Shows the dialog modally and waits for the answer: the task dialog where
+// the system offers one and the description fits it, unless `own_dialog`;
+// otherwise the dialog of our own.
+ui::DialogAnswer show_task_dialog_or_fallback(const ErrorDialogRequest& request, bool own_dialog);
 
 // The dialog of our own alone.
 ui::DialogAnswer show_fallback_dialog(const ErrorDialogRequest& request);

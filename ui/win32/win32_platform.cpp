@@ -73,8 +73,8 @@ struct Win32Windows {
 
 }  // namespace
 
-Win32Platform::Win32Platform(HINSTANCE instance, std::string resource_prefix)
-    : instance_(instance), resource_prefix_(std::move(resource_prefix)) {}
+Win32Platform::Win32Platform(HINSTANCE instance, std::string resource_prefix, ErrorDialogs dialogs)
+    : instance_(instance), resource_prefix_(std::move(resource_prefix)), dialogs_(dialogs) {}
 
 Win32Platform::~Win32Platform() {
     application_window_.reset();
@@ -207,7 +207,7 @@ ui::DialogAnswer Win32Platform::show_error_dialog(const ui::DialogDescription& d
     Win32Windows windows{application_window()};
     return ui::show_modal_dialog(windows, main_form, [&](HWND parent) {
         request.parent = parent;
-        return show_task_dialog_or_fallback(request, force_fallback_dialog_);
+        return show_task_dialog_or_fallback(request, dialogs_ == ErrorDialogs::OwnDialog);
     });
 }
 

@@ -12,11 +12,18 @@
 
 namespace ui::win32 {
 
+// Which error dialog the platform shows: the system's task dialog where
+// comctl32 offers one (version 6, Windows Vista and later), otherwise the
+// dialog of our own, which older systems get; or the dialog of our own on
+// every system.
+enum class ErrorDialogs { TaskDialogWhereOffered, OwnDialog };
+
 class Win32Platform : public ui::Platform {
 public:
     // Resources are read from the executable's resources under their
     // names, each preceded by `resource_prefix`.
-    Win32Platform(HINSTANCE instance, std::string resource_prefix);
+    Win32Platform(HINSTANCE instance, std::string resource_prefix,
+                  ErrorDialogs dialogs = ErrorDialogs::TaskDialogWhereOffered);
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -39,10 +46,6 @@ public:
     // Makes the application window, and so the taskbar entry, visible.
     void show_application_window() noexcept;
 
-    // Tests only: the error dialog of our own, as where there is no task
-    // dialog.
-    void force_fallback_dialog(bool force) noexcept { force_fallback_dialog_ = force; }
-
     // The application window's, for its window procedure (window_procedure.h):
     // the window is the platform's from its first message to its last.
     void attach_window(HWND hwnd) noexcept { attach_to_holder(application_window_, hwnd); }
@@ -55,7 +58,7 @@ private:
     OwnedIcon small_icon_;
     OwnedObjectWindow application_window_;
     bool quit_ = false;
-    bool force_fallback_dialog_ = false;
+    ErrorDialogs dialogs_;
 };
 
 }  // namespace ui::win32
