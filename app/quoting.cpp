@@ -1,47 +1,12 @@
 #include "quoting.h"
 
+#include "numtext/codepage.h"
+
 #include <algorithm>
-#include <cstdint>
 
 namespace flinear::cli {
 
 namespace {
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the UTF-8 sequence at the start of `text` and the
-// character it encodes; length 0 where the bytes there form none (a stray
-// continuation byte, a sequence cut short, an overlong form, a surrogate,
-// beyond U+10FFFF).
-struct Decoded {
-    std::size_t length;
-    char32_t character;
-};
-
-Decoded decode(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return {1, lead};
-    std::size_t length = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, character = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, character = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, character = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (text.size() < length) return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!is_continuation(byte)) return {0, 0};
-        character = character << 6 | (byte & 0x3Fu);
-    }
-    if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return {0, 0};
-    return {length, character};
-}
 
 // Characters that a terminal takes for a command, or that break or turn
 // the line they stand in.
@@ -80,11 +45,11 @@ std::string quoted(std::string_view text) {
         out.append(text, shown, plain - shown);
         shown = plain;
         if (shown == plain_end) break;
-        const Decoded decoded = decode(text.substr(shown));
+        const numtext::Utf8Character decoded = numtext::decode_utf8(text.substr(shown));
         const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
         if (shown + length > shown_text_limit) break;
         const std::string_view character = text.substr(shown, length);
-        if (decoded.length == 0 || shown_escaped(decoded.character)) {
+        if (decoded.length == 0 || shown_escaped(decoded.code_point)) {
             for (const char byte : character) append_escaped(out, static_cast<unsigned char>(byte));
         } else if (character == "\"" || character == "\\") {
             out.push_back('\\');

@@ -46,4 +46,31 @@ std::string windows1252_to_utf8(std::string_view bytes) {
     return out;
 }
 
+Utf8Character decode_utf8(std::string_view text) noexcept {
+    constexpr Utf8Character none{0, 0};
+    if (text.empty()) return none;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return {1, lead};
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, smallest = 0x10000;
+    } else {
+        return none;
+    }
+    if (text.size() < length) return none;
+    char32_t code_point = lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80) return none;
+        code_point = code_point << 6 | (byte & 0x3Fu);
+    }
+    if (code_point < smallest || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return none;
+    return {length, code_point};
+}
+
 }  // namespace numtext

@@ -11,37 +11,9 @@ bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0u) == 0x8
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) noexcept {
-    const std::size_t size = bytes.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80u) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        // The second byte's range carries the overlong, surrogate and
-        // beyond-U+10FFFF rules; later bytes are plain continuations.
-        unsigned char second_low = 0x80u;
-        unsigned char second_high = 0xBFu;
-        if (lead >= 0xC2u && lead <= 0xDFu) {
-            length = 2;
-        } else if (lead >= 0xE0u && lead <= 0xEFu) {
-            length = 3;
-            if (lead == 0xE0u) second_low = 0xA0u;
-            if (lead == 0xEDu) second_high = 0x9Fu;
-        } else if (lead >= 0xF0u && lead <= 0xF4u) {
-            length = 4;
-            if (lead == 0xF0u) second_low = 0x90u;
-            if (lead == 0xF4u) second_high = 0x8Fu;
-        } else {
-            return false;
-        }
-        if (size - i < length) return false;
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < second_low || second > second_high) return false;
-        for (std::size_t k = 2; k < length; ++k)
-            if (!is_continuation(static_cast<unsigned char>(bytes[i + k]))) return false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = numtext::decode_utf8(bytes.substr(i)).length;
+        if (length == 0) return false;
         i += length;
     }
     return true;
