@@ -404,6 +404,12 @@ constexpr std::uint64_t integer_power_of_ten(int k) {
     return power;
 }
 
+// The number that the 16 digits at `first` write, read in two words.
+std::uint64_t value_of_sixteen_digits(const unsigned char* first) {
+    return std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
+           value_of_eight_digits(eight_bytes(first + 8));
+}
+
 // The rounded steps of one digit.
 double digit_step(double value, unsigned digit) {
     value = value * 10.0;
@@ -457,8 +463,7 @@ template <int TailCount>
                                            const unsigned char* point) {
     const unsigned char* const first = end - (16 + TailCount);
     if (point != nullptr && point >= first) return accumulated_beyond_exact<TailCount>(leading);
-    double value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
-                                       value_of_eight_digits(eight_bytes(first + 8)));
+    double value = accumulated_sixteen(value_of_sixteen_digits(first));
 #pragma GCC unroll 4
     for (int i = 0; i < TailCount; ++i) {
         if (16 + i < digits_with_sums) {
@@ -504,8 +509,7 @@ template <int TailCount>
     double value;
     if (significant_count <= integer_digits) return accumulated_value_of_leading(whole);
     if (!(point_after && point < first + 16)) {
-        value = accumulated_sixteen(std::uint64_t{value_of_eight_digits(eight_bytes(first))} * 100000000 +
-                                    value_of_eight_digits(eight_bytes(first + 8)));
+        value = accumulated_sixteen(value_of_sixteen_digits(first));
         p = first + 16;
         for (int taken = 16; taken < digits_with_sums; ++p) {
             if (p == point) continue;
@@ -690,8 +694,8 @@ bool read_by_reader(unsigned char c) { return sign_or_digit(c) || c == 'e' || c 
 
 // A paste too long to hold a number, with nothing to trim at either end,
 // is turned away before anything else. The functions that trim or
-// prepare the text are calls of their own, so that the text as typed, read here, pays
-// for none of their registers. On a cache line of its own: where the
+// prepare the text are calls of their own, so that the text as typed,
+// read here, pays for none of their registers. On a cache line of its own: where the
 // linker happens to place it moved the short texts' times by a tenth,
 // with the same instructions.
 [[gnu::aligned(64)]] parse_result parse_coefficient(std::string_view text, separators seps) noexcept {
