@@ -109,9 +109,10 @@ void Application::report_message(bool silent, std::string_view message) {
     } catch (...) {
         platform_.end_process(exit_normal);
     }
-    // Termination asked for while the dialog was open stays asked for.
+    // The report is over; termination asked for while the dialog was open
+    // stays asked for.
     if (stage_ == Stage::Reporting) stage_ = arrived_in;
-    if (stage_ == Stage::ReportingTerminated) stage_ = Stage::Terminated;
+    else if (stage_ == Stage::ReportingTerminated) stage_ = Stage::Terminated;
 }
 
 void Application::show_error_dialog(std::string_view message, Stage shown_in) {

@@ -30,7 +30,6 @@ Bounds control_bounds(const Control& control, const FormPeer& measure) {
     return bounds;
 }
 
-
 Control* tab_neighbour(std::span<Control* const> chain, const Control* from, bool forward) noexcept {
     if (chain.empty()) return nullptr;
     const auto at = std::find(chain.begin(), chain.end(), from);

@@ -70,11 +70,13 @@ TEST_F(Reporting, CancelEndsWithZeroAndStopsAllMessages) {
     EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
-TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
-    ui::Application app(platform);
-    app.initialize();
+// The exit code with which an error ends the program that arrives while
+// the dialog of an overflow is open, after `meanwhile`; -1 if it does not.
+int exit_of_an_error_while_the_dialog_is_open(ui::Application& app, RecordingPlatform& platform,
+                                              const std::function<void()>& meanwhile = {}) {
     int nested_exit = -1;
     platform.while_dialog_open = [&] {
+        if (meanwhile) meanwhile();
         try {
             app.report(Error(ErrorKind::DivisionByZero));
         } catch (const ProcessEnded& ended) {
@@ -82,28 +84,24 @@ TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
         }
     };
     app.report(Error(ErrorKind::ArithmeticOverflow));
-    EXPECT_EQ(nested_exit, 0);
+    platform.while_dialog_open = nullptr;
+    return nested_exit;
+}
+
+TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroWithoutASecondDialog) {
+    ui::Application app(platform);
+    app.initialize();
+    EXPECT_EQ(exit_of_an_error_while_the_dialog_is_open(app, platform), 0);
     EXPECT_EQ(platform.dialogs.size(), 1u);
 }
 
 TEST_F(Reporting, AnErrorWhileReportingEndsWithZeroAlsoAfterTerminationWasAskedForMeanwhile) {
     ui::Application app(platform);
     app.initialize();
-    int nested_exit = -1;
-    platform.while_dialog_open = [&] {
-        app.terminate();
-        try {
-            app.report(Error(ErrorKind::DivisionByZero));
-        } catch (const ProcessEnded& ended) {
-            nested_exit = ended.exit_code;
-        }
-    };
-    app.report(Error(ErrorKind::ArithmeticOverflow));
-    EXPECT_EQ(nested_exit, 0);
+    EXPECT_EQ(exit_of_an_error_while_the_dialog_is_open(app, platform, [&] { app.terminate(); }), 0);
     EXPECT_EQ(platform.dialogs.size(), 1u);
     // After OK the termination asked for stands, and a later error is dropped.
     EXPECT_TRUE(app.terminated());
-    platform.while_dialog_open = nullptr;
     EXPECT_NO_THROW(app.report(Error(ErrorKind::ArithmeticOverflow)));
     EXPECT_EQ(platform.dialogs.size(), 1u);
 }
